@@ -1,0 +1,5 @@
+#include "menu/menu.h"
+
+int main() {
+  return run_program();
+}

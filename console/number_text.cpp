@@ -1,0 +1,16 @@
+#include "console/number_text.h"
+
+#include <charconv>
+
+PlaceholderSplit split_at_placeholder(std::string_view text) {
+  const std::size_t at = text.find("%d");
+  if (at == std::string_view::npos) {
+    return {text, {}};
+  }
+  return {text.substr(0, at), text.substr(at + 2)};
+}
+
+std::string_view format_decimal(std::int64_t value, char (&buffer)[DECIMAL_CAPACITY]) {
+  const std::to_chars_result result = std::to_chars(buffer, buffer + DECIMAL_CAPACITY, value);
+  return {buffer, static_cast<std::size_t>(result.ptr - buffer)};
+}

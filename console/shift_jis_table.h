@@ -1,0 +1,35 @@
+// Shift_JIS (code page 932) codes of exactly the characters the screens use.
+// A text with any other character fails to compile: add it here, and the
+// table test checks it against the system's converter.
+#pragma once
+
+struct ShiftJisCode {
+  char32_t unicode;
+  unsigned shift_jis;
+};
+
+// clang-format off
+inline constexpr ShiftJisCode SHIFT_JIS_CODES[] = {
+    {U'　', 0x8140}, {U'、', 0x8141}, {U'。', 0x8142}, {U'・', 0x8145}, {U'？', 0x8148}, {U'ー', 0x815B}, {U'「', 0x8175},
+    {U'」', 0x8176}, {U'『', 0x8177}, {U'』', 0x8178}, {U'＜', 0x8183}, {U'＞', 0x8184}, {U'％', 0x8193},
+    {U'あ', 0x82A0}, {U'い', 0x82A2}, {U'う', 0x82A4}, {U'お', 0x82A8}, {U'か', 0x82A9}, {U'が', 0x82AA},
+    {U'き', 0x82AB}, {U'ぎ', 0x82AC}, {U'く', 0x82AD}, {U'け', 0x82AF}, {U'こ', 0x82B1}, {U'ご', 0x82B2},
+    {U'さ', 0x82B3}, {U'ざ', 0x82B4}, {U'し', 0x82B5}, {U'す', 0x82B7}, {U'せ', 0x82B9}, {U'そ', 0x82BB},
+    {U'た', 0x82BD}, {U'だ', 0x82BE}, {U'つ', 0x82C2}, {U'て', 0x82C4}, {U'で', 0x82C5}, {U'と', 0x82C6},
+    {U'な', 0x82C8}, {U'に', 0x82C9}, {U'ね', 0x82CB}, {U'の', 0x82CC}, {U'は', 0x82CD}, {U'ま', 0x82DC},
+    {U'め', 0x82DF}, {U'も', 0x82E0}, {U'よ', 0x82E6}, {U'ら', 0x82E7}, {U'り', 0x82E8}, {U'る', 0x82E9},
+    {U'れ', 0x82EA}, {U'ろ', 0x82EB}, {U'を', 0x82F0}, {U'ん', 0x82F1}, {U'ア', 0x8341}, {U'カ', 0x834A},
+    {U'グ', 0x834F}, {U'ケ', 0x8350}, {U'シ', 0x8356}, {U'ジ', 0x8357}, {U'ス', 0x8358}, {U'ソ', 0x835C},
+    {U'テ', 0x8365}, {U'ト', 0x8367}, {U'バ', 0x836F}, {U'フ', 0x8374}, {U'プ', 0x8376}, {U'ミ', 0x837E},
+    {U'ム', 0x8380}, {U'ョ', 0x8387}, {U'ヨ', 0x8388}, {U'ラ', 0x8389}, {U'リ', 0x838A}, {U'ル', 0x838B},
+    {U'ロ', 0x838D}, {U'ン', 0x8393}, {U'β', 0x83C0}, {U'一', 0x88EA}, {U'引', 0x88F8}, {U'押', 0x899F},
+    {U'下', 0x89BA}, {U'改', 0x89FC}, {U'願', 0x8AE8}, {U'基', 0x8AEE}, {U'起', 0x8B4E}, {U'求', 0x8B81},
+    {U'業', 0x8BC6}, {U'均', 0x8BCF}, {U'現', 0x8CBB}, {U'行', 0x8D73}, {U'項', 0x8D80}, {U'号', 0x8D86},
+    {U'在', 0x8DDD}, {U'作', 0x8DEC}, {U'終', 0x8F49}, {U'重', 0x8F64}, {U'承', 0x8FB3}, {U'消', 0x8FC1},
+    {U'情', 0x8FEE}, {U'身', 0x9067}, {U'誠', 0x90BD}, {U'選', 0x9149}, {U'続', 0x91B1}, {U'体', 0x91CC},
+    {U'達', 0x9242}, {U'長', 0x92B7}, {U'低', 0x92E1}, {U'的', 0x9349}, {U'点', 0x935F}, {U'度', 0x9378},
+    {U'動', 0x93AE}, {U'日', 0x93FA}, {U'入', 0x93FC}, {U'発', 0x94AD}, {U'版', 0x94C5}, {U'番', 0x94D4},
+    {U'肥', 0x94EC}, {U'費', 0x94EF}, {U'平', 0x95BD}, {U'報', 0x95F1}, {U'本', 0x967B}, {U'満', 0x969E},
+    {U'未', 0x96A2}, {U'目', 0x96DA}, {U'約', 0x96F1}, {U'了', 0x97B9}, {U'良', 0x97C7}, {U'力', 0x97CD},
+};
+// clang-format on

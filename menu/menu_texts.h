@@ -1,0 +1,42 @@
+// The title banner, the start question, the menu, the ending texts and the
+// continue prompt. One constant is one write.
+#pragma once
+
+#include "console/text.h"
+
+inline constexpr Text BANNER_TOP_GAP = text<line_feeds<6>>;
+inline constexpr Text BANNER_RULE = text<spaces<28> + asterisks<31> + line_feeds<1>>;
+inline constexpr Text BANNER_BLANK_ROW = text<spaces<28> + "*" + spaces<29> + "*" + line_feeds<1>>;
+inline constexpr Text BANNER_TITLE_ROW =
+    text<spaces<28> + "* ミロカンテ・ヨルスバ「β版」*" + line_feeds<1>>;
+inline constexpr Text BANNER_LAST_RULE = text<spaces<28> + asterisks<31> + line_feeds<2>>;
+
+inline constexpr Text START_QUESTION =
+    text<spaces<2> + "起動させますか？" + spaces<2> + line_feeds<2>>;
+inline constexpr Text START_INSTRUCTION =
+    text<spaces<2> + "続行なら「1」を終了なら「00」を入力してください。" + line_feeds<1>>;
+
+inline constexpr Text MENU_HEADING =
+    text<spaces<2> + "＜下の項目から番号を選んでください。＞" + line_feeds<1>>;
+inline constexpr Text MENU_RULE = text<asterisks<74> + line_feeds<1>>;
+inline constexpr Text MENU_MEASURES_ROW =
+    text<spaces<7> + "1. 平均体重を求める" + spaces<1> + ideographic_spaces<1> + spaces<3> +
+         "2.一日の消費カロリーを求める" + line_feeds<1>>;
+inline constexpr Text MENU_OBESITY_ROW = text<spaces<7> + "3. 肥満度を求める" + line_feeds<2>>;
+inline constexpr Text MENU_INFORMATION_ROW =
+    text<spaces<7> + "11. バージョン情報" + spaces<7> + "22.このソフトについて" + spaces<6> +
+         line_feeds<2>>;
+inline constexpr Text MENU_QUIT_ROW = text<spaces<7> + "00.アプリケーションの終了" + line_feeds<1>>;
+inline constexpr Text MENU_BOTTOM_GAP = text<line_feeds<10>>;
+
+inline constexpr Text QUIT_TEXT = text<"アプリケーションを終了します。" + line_feeds<1>>;
+inline constexpr Text DECLINED_TEXT = text<"アプリケーションを終了しました。" + line_feeds<1>>;
+
+inline constexpr auto CONTINUE_PROMPT = Utf8("引き続き作業を続けます。「1」を押してください");
+
+inline constexpr Text BANNER[] = {BANNER_TOP_GAP,   BANNER_RULE,      BANNER_BLANK_ROW,
+                                  BANNER_TITLE_ROW, BANNER_BLANK_ROW, BANNER_LAST_RULE};
+inline constexpr Text START_PROMPT[] = {START_QUESTION, START_INSTRUCTION};
+inline constexpr Text MENU[] = {
+    MENU_HEADING,         MENU_RULE,     MENU_MEASURES_ROW, MENU_OBESITY_ROW,
+    MENU_INFORMATION_ROW, MENU_QUIT_ROW, MENU_RULE,         MENU_BOTTOM_GAP};
