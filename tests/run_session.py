@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Runs one scripted session through the built program and compares its
+standard output byte for byte with the expected screens.
+
+The case files are UTF-8 so that they read as text; both are converted to
+code page 932 here, which is what the program reads and writes."""
+import argparse
+import subprocess
+import sys
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, nargs="+",
+                        help="the command that starts the program (e.g. wine mirokante.exe)")
+    parser.add_argument("--case", required=True, help="path of the case without its ending")
+    parser.add_argument("--crlf", action="store_true",
+                        help="expect CR LF line ends, as a Windows text stream writes them")
+    args = parser.parse_args()
+
+    with open(args.case + ".input", encoding="utf-8", newline="") as f:
+        typed = f.read().encode("cp932")
+    with open(args.case + ".expected", encoding="utf-8", newline="") as f:
+        expected_text = f.read()
+    if args.crlf:
+        expected_text = expected_text.replace("\n", "\r\n")
+    expected = expected_text.encode("cp932")
+
+    run = subprocess.run(args.program, input=typed, capture_output=True, timeout=120)
+    failures = []
+    if run.returncode != 0:
+        failures.append(f"exit status {run.returncode}, expected 0")
+    if run.stderr:
+        failures.append(f"standard error not empty: {run.stderr[:400]!r}")
+    if run.stdout != expected:
+        failures.append(describe_difference(run.stdout, expected))
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+def describe_difference(actual, expected):
+    at = next((i for i, (a, b) in enumerate(zip(actual, expected)) if a != b),
+              min(len(actual), len(expected)))
+    line = expected.count(b"\n", 0, at) + 1
+    return (f"output differs at byte {at} (line {line}); got {len(actual)} bytes, "
+            f"expected {len(expected)}\n"
+            f"  got:      {actual[max(0, at - 40):at + 40]!r}\n"
+            f"  expected: {expected[max(0, at - 40):at + 40]!r}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/number_text.h"
+#include "console/shift_jis_table.h"
+#include "console/text.h"
+#include "measures/measure_texts.h"
+#include "menu/information_texts.h"
+#include "menu/menu_texts.h"
+
+namespace {
+
+// The system's converter, used here only as the judge of the program's bytes.
+std::string convert(const std::string& bytes, const char* from, const char* to) {
+  iconv_t converter = iconv_open(to, from);
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    ADD_FAILURE() << "no converter from " << from << " to " << to;
+    return {};
+  }
+  std::string out(bytes.size() * 4 + 4, '\0');
+  char* in_at = const_cast<char*>(bytes.data());
+  std::size_t in_left = bytes.size();
+  char* out_at = out.data();
+  std::size_t out_left = out.size();
+  const std::size_t result = iconv(converter, &in_at, &in_left, &out_at, &out_left);
+  iconv_close(converter);
+  EXPECT_NE(result, static_cast<std::size_t>(-1)) << "cannot convert " << bytes;
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+std::string utf8_of(char32_t code_point) {
+  std::string out;
+  if (code_point < 0x800) {
+    out += static_cast<char>(0xC0 | (code_point >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (code_point >> 12));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (code_point & 0x3F));
+  return out;
+}
+
+TEST(ShiftJisTable, EveryEntryIsWhatCodePage932Says) {
+  for (const ShiftJisCode& entry : SHIFT_JIS_CODES) {
+    const std::string character = utf8_of(entry.unicode);
+    const std::string code{static_cast<char>(entry.shift_jis >> 8),
+                           static_cast<char>(entry.shift_jis & 0xFF)};
+    EXPECT_EQ(convert(character, "UTF-8", "CP932"), code) << character;
+    EXPECT_EQ(convert(code, "SHIFT_JIS", "UTF-8"), character) << character << " in plain Shift_JIS";
+  }
+}
+
+const std::vector<Text> EVERY_TEXT = {
+    BANNER_TOP_GAP,
+    BANNER_RULE,
+    BANNER_BLANK_ROW,
+    BANNER_TITLE_ROW,
+    BANNER_LAST_RULE,
+    START_QUESTION,
+    START_INSTRUCTION,
+    MENU_HEADING,
+    MENU_RULE,
+    MENU_MEASURES_ROW,
+    MENU_OBESITY_ROW,
+    MENU_INFORMATION_ROW,
+    MENU_QUIT_ROW,
+    MENU_BOTTOM_GAP,
+    QUIT_TEXT,
+    DECLINED_TEXT,
+    text<CONTINUE_PROMPT>,
+    VERSION_TOP_GAP,
+    VERSION_TITLE,
+    VERSION_RULE,
+    VERSION_BOTTOM_GAP,
+    ABOUT_TOP_RULE,
+    ABOUT_LINE_1,
+    ABOUT_LINE_2,
+    ABOUT_LINE_3,
+    ABOUT_LINE_4,
+    ABOUT_LINE_5,
+    ABOUT_BOTTOM_RULE,
+    ABOUT_CREDIT,
+    HEIGHT_PROMPT,
+    OBESITY_HEIGHT_PROMPT,
+    OBESITY_WEIGHT_PROMPT,
+    AVERAGE_WEIGHT_RULE,
+    AVERAGE_WEIGHT_RESULT,
+    AVERAGE_WEIGHT_LAST_RULE,
+    DAILY_CALORIES_RULE,
+    DAILY_CALORIES_RESULT,
+    DAILY_CALORIES_LAST_RULE,
+    OBESITY_RULE,
+    OBESITY_RESULT,
+    OBESITY_UNDEFINED,
+    OBESITY_LAST_RULE,
+};
+
+TEST(ScreenTexts, ShiftJisBytesAreTheUtf8TextConverted) {
+  for (const Text& text : EVERY_TEXT) {
+    EXPECT_EQ(convert(std::string(text.utf8), "UTF-8", "CP932"), text.shift_jis) << text.utf8;
+  }
+}
+
+// Columns on a console: one for a single-byte character, two for a double one.
+std::size_t display_columns(std::string_view shift_jis) {
+  std::size_t columns = 0;
+  for (std::size_t at = 0; at < shift_jis.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(shift_jis[at]);
+    const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    columns += lead ? 2 : 1;
+    at += lead ? 1 : 0;
+  }
+  return columns;
+}
+
+// The first line of a text, with its "%d" replaced by `digits`.
+std::string row_with(const Text& text, std::string_view digits) {
+  const PlaceholderSplit pieces = split_at_placeholder(text.shift_jis);
+  std::string row = std::string(pieces.before) + std::string(digits) + std::string(pieces.after);
+  return row.substr(0, row.find('\n'));
+}
+
+struct BoxRow {
+  const char* name;
+  Text rule;
+  Text row;
+  std::string_view usual_number;
+};
+
+TEST(ScreenTexts, BoxesLineUpForTheUsualDigitCounts) {
+  const BoxRow rows[] = {
+      {"banner blank", BANNER_RULE, BANNER_BLANK_ROW, ""},
+      {"banner title", BANNER_RULE, BANNER_TITLE_ROW, ""},
+      {"banner last rule", BANNER_RULE, BANNER_LAST_RULE, ""},
+      {"average weight", AVERAGE_WEIGHT_RULE, AVERAGE_WEIGHT_RESULT, "60"},
+      {"average weight last rule", AVERAGE_WEIGHT_RULE, AVERAGE_WEIGHT_LAST_RULE, ""},
+      {"daily calories", DAILY_CALORIES_RULE, DAILY_CALORIES_RESULT, "1907"},
+      {"daily calories last rule", DAILY_CALORIES_RULE, DAILY_CALORIES_LAST_RULE, ""},
+      {"obesity degree", OBESITY_RULE, OBESITY_RESULT, "22"},
+      {"obesity undefined", OBESITY_RULE, OBESITY_UNDEFINED, ""},
+      {"obesity last rule", OBESITY_RULE, OBESITY_LAST_RULE, ""},
+  };
+  for (const BoxRow& box : rows) {
+    EXPECT_EQ(display_columns(row_with(box.row, box.usual_number)),
+              display_columns(row_with(box.rule, "")))
+        << box.name;
+  }
+  EXPECT_EQ(display_columns(row_with(BANNER_RULE, "")), 28u + 31u);
+  EXPECT_EQ(display_columns(row_with(AVERAGE_WEIGHT_RULE, "")), 24u + 30u);
+  EXPECT_EQ(display_columns(row_with(DAILY_CALORIES_RULE, "")), 24u + 49u);
+  EXPECT_EQ(display_columns(row_with(OBESITY_RULE, "")), 28u + 32u);
+}
+
+TEST(ScreenTexts, OtherDigitCountsShiftTheRowByTheirDifference) {
+  EXPECT_EQ(display_columns(row_with(AVERAGE_WEIGHT_RESULT, "210000")),
+            display_columns(row_with(AVERAGE_WEIGHT_RULE, "")) + 4);
+  EXPECT_EQ(display_columns(row_with(OBESITY_RESULT, "-5")),
+            display_columns(row_with(OBESITY_RULE, "")));
+  EXPECT_EQ(display_columns(row_with(OBESITY_RESULT, "0")),
+            display_columns(row_with(OBESITY_RULE, "")) - 1);
+}
+
+TEST(NumberText, PlaceholderAndDecimal) {
+  char digits[DECIMAL_CAPACITY];
+  EXPECT_EQ(format_decimal(0, digits), "0");
+  EXPECT_EQ(format_decimal(-15, digits), "-15");
+  EXPECT_EQ(format_decimal(INT64_MIN, digits), "-9223372036854775808");
+  EXPECT_EQ(format_decimal(INT64_MAX, digits), "9223372036854775807");
+  const PlaceholderSplit split = split_at_placeholder("a %d b");
+  EXPECT_EQ(split.before, "a ");
+  EXPECT_EQ(split.after, " b");
+  EXPECT_EQ(split_at_placeholder("none").before, "none");
+}
+
+}  // namespace
