@@ -6,6 +6,7 @@ their colours and everything else in the terminal's own."""
 import argparse
 import os
 import pty
+import re
 import select
 import subprocess
 import sys
@@ -38,10 +39,14 @@ STEPS = [
 
 
 class Terminal:
-    def __init__(self, command, env):
+    def __init__(self, command, env, console):
         self.primary, secondary = pty.openpty()
         attributes = termios.tcgetattr(secondary)
         attributes[3] &= ~termios.ECHO  # what is typed is not part of the screens
+        if console:
+            # Enter reaches the console as typed, even before it has taken
+            # over the terminal.
+            attributes[0] &= ~termios.ICRNL
         termios.tcsetattr(secondary, termios.TCSANOW, attributes)
         self.process = subprocess.Popen(command, stdin=secondary, stdout=secondary,
                                         stderr=secondary, env=env, close_fds=True)
@@ -76,17 +81,74 @@ class Terminal:
         self.pending += chunk
         return bool(chunk)
 
-    def type(self, line):
-        os.write(self.primary, (line + "\n").encode("ascii"))
+    def expect_screen(self, wanted_so_far):
+        """For a console that draws the screen its own way (Wine's): waits until
+        the lines shown so far, with the colour of their visible characters,
+        are those of `wanted_so_far`, and nothing more is shown."""
+        wanted = screen_lines(wanted_so_far)
+        deadline = time.monotonic() + TIMEOUT
+        while screen_lines(self.pending.decode("utf-8", "replace")) != wanted:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or not self.read_some(remaining):
+                got = screen_lines(self.pending.decode("utf-8", "replace"))
+                at = next((i for i, (a, b) in enumerate(zip(got[0], wanted[0])) if a != b),
+                          min(len(got[0]), len(wanted[0])))
+                raise AssertionError(
+                    f"screen differs at line {at + 1} (got {len(got[0])} lines, "
+                    f"expected {len(wanted[0])}):\n  got:      {got[0][at:at + 3]}\n"
+                    f"  expected: {wanted[0][at:at + 3]}\n  got partial line: {got[1]!r}")
 
-    def finish(self):
+    def type(self, line):
+        # Enter as a terminal sends it; the line discipline or the console
+        # turns it into the line end the program reads.
+        os.write(self.primary, (line + "\r").encode("ascii"))
+
+    def finish(self, console_shown):
         status = self.process.wait(timeout=TIMEOUT)
         while self.read_some(0.2):
             pass
-        if self.pending:
+        if console_shown is not None:
+            self.expect_screen(console_shown)
+        elif self.pending:
             raise AssertionError(f"more output after the end: {self.pending[:200]!r}")
         if status != 0:
             raise AssertionError(f"exit status {status}, expected 0")
+
+
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+CURSOR_FORWARD = re.compile(r"\x1b\[([0-9]*)C")
+OTHER_ESCAPE = re.compile(r"\x1b\[[?0-9;]*[A-Za-ln-z]")
+
+
+def screen_lines(transcript):
+    """The complete lines a transcript shows, each as its text without trailing
+    blanks and the foreground colours of its visible characters, and what
+    stands on the unfinished last line."""
+    lines = []
+    text, colours, colour = "", set(), None
+    at = 0
+    # A console may move the cursor on instead of writing blanks.
+    transcript = CURSOR_FORWARD.sub(lambda m: " " * int(m.group(1) or 1), transcript)
+    transcript = OTHER_ESCAPE.sub("", transcript).replace("\r", "")
+    for match in list(SGR.finditer(transcript)) + [None]:
+        end = match.start() if match else len(transcript)
+        for character in transcript[at:end]:
+            if character == "\n":
+                lines.append((text.rstrip(" "), frozenset(colours)))
+                text, colours = "", set()
+                continue
+            text += character
+            if not character.isspace():
+                colours.add(colour)
+        if match:
+            for parameter in match.group(1).split(";"):
+                number = int(parameter) if parameter else 0
+                if number == 0 or number == 39:
+                    colour = None
+                elif 30 <= number <= 37 or 90 <= number <= 97:
+                    colour = number
+            at = match.end()
+    return lines, text.strip(" ")
 
 
 # Terminals that asked for no colour get the same screens without escapes.
@@ -94,17 +156,28 @@ PLAIN_STEPS = [(None, banner + start), ("1", menu), ("11", version + cont(5)), (
                ("0", E1)]
 
 
-def run_session(program, steps, **variables):
+# Wine's console drops a typed Ctrl+Z from the line, so the end of input at a
+# console cannot be shown here; the piped sessions show it.
+CONSOLE_STEPS = STEPS
+
+
+def run_session(program, steps, console=False, **variables):
     env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
     env.pop("NO_COLOR", None)
     env.update(variables)
-    terminal = Terminal(program, env)
+    terminal = Terminal(program, env, console)
+    shown = ""
     try:
         for typed, wanted in steps:
             if typed is not None:
                 terminal.type(typed)
-            terminal.expect(wanted)
-        terminal.finish()
+            if console:
+                # The console itself echoes what is typed.
+                shown += ("" if typed is None else typed + "\n") + wanted
+                terminal.expect_screen(shown)
+            else:
+                terminal.expect(wanted)
+        terminal.finish(shown if console else None)
     finally:
         if terminal.process.poll() is None:
             terminal.process.kill()
@@ -113,11 +186,14 @@ def run_session(program, steps, **variables):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, nargs="+")
-    parser.add_argument("--colour-only", action="store_true",
-                        help="only the coloured session (for consoles that ignore TERM)")
+    parser.add_argument("--console", action="store_true",
+                        help="the program runs in a Windows console (under Wine), which "
+                             "draws the screen and its colours its own way")
     args = parser.parse_args()
-    run_session(args.program, STEPS)
-    if not args.colour_only:
+    if args.console:
+        run_session(args.program, CONSOLE_STEPS, console=True)
+    else:
+        run_session(args.program, STEPS)
         run_session(args.program, PLAIN_STEPS, NO_COLOR="1")
         run_session(args.program, PLAIN_STEPS, TERM="dumb")
     print("the sessions in a terminal came out as expected")

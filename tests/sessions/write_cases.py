@@ -47,7 +47,12 @@ cases = {
  'every_item': ('1\n1\n180\n1\n2\n150\n1\n3\n160\n53\n1\n11\n1\n22\n1\n0\n',
      H + M + item_avg(68) + M + item_cal(1485) + M + item_ob(3) + M + ver + M + ab + M + E1),
 }
-for name, (inp, exp) in cases.items():
+# Only where standard input is a Windows text stream: Ctrl+Z ends the input.
+windows_cases = {
+ 'ctrl_z_ends_input': ('1\n\x1a\n0\n', H + M + E1),
+}
+for name, (inp, exp) in list(cases.items()) + [('windows/' + k, v) for k, v in windows_cases.items()]:
+    os.makedirs(os.path.join(out, os.path.dirname(name)), exist_ok=True)
     with open(os.path.join(out, name + '.input'), 'w', encoding='utf-8', newline='') as f: f.write(inp)
     with open(os.path.join(out, name + '.expected'), 'w', encoding='utf-8', newline='') as f: f.write(exp)
 print(len(cases))

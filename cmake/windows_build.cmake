@@ -1,0 +1,25 @@
+# Beside the native build, the Windows program cross-built with mingw-w64 into
+# windows/mirokante.exe, so that the tests can run it under Wine. On by
+# default where the cross compiler is installed.
+find_program(MINGW_CXX x86_64-w64-mingw32-g++-posix)
+find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
+if(MINGW_CXX)
+  set(windows_default ON)
+else()
+  set(windows_default OFF)
+endif()
+option(MIROKANTE_WINDOWS "Also cross-build the Windows program" ${windows_default})
+
+if(MIROKANTE_WINDOWS)
+  include(ExternalProject)
+  set(MIROKANTE_WINDOWS_EXE ${PROJECT_BINARY_DIR}/windows/mirokante.exe)
+  ExternalProject_Add(windows_program
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${PROJECT_BINARY_DIR}/windows
+    CMAKE_GENERATOR Ninja
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+               -DCMAKE_BUILD_TYPE=Release -DMIROKANTE_TESTS=OFF
+    BUILD_BYPRODUCTS ${MIROKANTE_WINDOWS_EXE}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND "")
+endif()

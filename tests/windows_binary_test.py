@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Checks the built Windows executable: it carries icon group 101 with one
+32 x 32 image of 16 colours, and it needs no DLL beyond Windows' own."""
+import argparse
+import re
+import struct
+import subprocess
+import sys
+
+WINDOWS_OWN_DLLS = {"kernel32.dll", "msvcrt.dll", "ucrtbase.dll", "user32.dll", "advapi32.dll",
+                    "ntdll.dll"}
+
+
+def resource(exe, kind, name):
+    return subprocess.run(["wrestool", "-x", f"--type={kind}", f"--name={name}", "--raw", exe],
+                          check=True, capture_output=True).stdout
+
+
+def check_icon(exe):
+    listing = subprocess.run(["wrestool", "-l", exe], check=True, capture_output=True,
+                             text=True).stdout
+    if "--type=14 --name=101 " not in listing:
+        return [f"no icon group 101 in:\n{listing}"]
+    group = resource(exe, 14, 101)
+    _, kind, count = struct.unpack_from("<HHH", group, 0)
+    if kind != 1 or count != 1:
+        return [f"icon group 101 holds {count} images of kind {kind}, expected one icon"]
+    width, height, colours, _, _, bits, _, image_id = struct.unpack_from("<BBBBHHIH", group, 6)
+    failures = []
+    if (width, height, colours, bits) != (32, 32, 16, 4):
+        failures.append(f"icon is {width} x {height}, {colours} colours at {bits} bits a pixel")
+    image = resource(exe, 3, image_id)
+    _, image_width, image_height, _, image_bits = struct.unpack_from("<IiiHH", image, 0)
+    if (image_width, image_height // 2, image_bits) != (32, 32, 4):
+        failures.append(f"icon image is {image_width} x {image_height // 2} at {image_bits} bits")
+    return failures
+
+
+def check_imports(exe, objdump):
+    headers = subprocess.run([objdump, "-p", exe], check=True, capture_output=True,
+                             text=True).stdout
+    dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)}
+    if not dlls:
+        return ["no imported DLL found at all"]
+    foreign = sorted(d for d in dlls if d not in WINDOWS_OWN_DLLS and not d.startswith("api-ms-"))
+    return [f"needs DLLs that Windows does not have: {foreign}"] if foreign else []
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--objdump", required=True)
+    args = parser.parse_args()
+    failures = check_icon(args.exe) + check_imports(args.exe, args.objdump)
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
