@@ -82,7 +82,7 @@ struct DecodedCharacter {
   std::size_t length;
 };
 
-consteval DecodedCharacter decode_utf8(const char* bytes, std::size_t at) {
+constexpr DecodedCharacter decode_utf8(const char* bytes, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
   if (byte(0) < 0x80) {
     return {byte(0), 1};
@@ -103,7 +103,7 @@ consteval DecodedCharacter decode_utf8(const char* bytes, std::size_t at) {
 // Deliberately not constexpr: reaching it makes the text fail to compile.
 inline void character_missing_from_shift_jis_table() {}
 
-consteval unsigned shift_jis_code(char32_t code_point) {
+constexpr unsigned shift_jis_code(char32_t code_point) {
   for (const ShiftJisCode& entry : SHIFT_JIS_CODES) {
     if (entry.unicode == code_point) {
       return entry.shift_jis;
@@ -114,7 +114,7 @@ consteval unsigned shift_jis_code(char32_t code_point) {
 }
 
 template <std::size_t Length>
-consteval std::size_t shift_jis_length(const Utf8<Length>& text) {
+constexpr std::size_t shift_jis_length(const Utf8<Length>& text) {
   std::size_t length = 0;
   for (std::size_t at = 0; at < Length;) {
     const DecodedCharacter character = decode_utf8(text.bytes, at);
