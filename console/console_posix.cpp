@@ -53,15 +53,18 @@ void put_bytes(std::string_view bytes) {
     write_all(bytes.data(), bytes.size());
     return;
   }
-  if (console.held + bytes.size() > sizeof console.output) {
-    flush_output();
+  // The buffer goes out only when full, so that writes stay whole pages of
+  // the file: partial ones make file output twice as slow.
+  while (!bytes.empty()) {
+    const std::size_t room = sizeof console.output - console.held;
+    const std::size_t taken = bytes.size() < room ? bytes.size() : room;
+    std::memcpy(console.output + console.held, bytes.data(), taken);
+    console.held += taken;
+    bytes.remove_prefix(taken);
+    if (console.held == sizeof console.output) {
+      flush_output();
+    }
   }
-  if (bytes.size() > sizeof console.output) {
-    write_all(bytes.data(), bytes.size());
-    return;
-  }
-  std::memcpy(console.output + console.held, bytes.data(), bytes.size());
-  console.held += bytes.size();
 }
 
 std::string_view encoded(const Text& text) {

@@ -7,7 +7,9 @@ PlaceholderSplit split_at_placeholder(std::string_view text) {
   if (at == std::string_view::npos) {
     return {text, {}};
   }
-  return {text.substr(0, at), text.substr(at + 2)};
+  // Views built from the position found, which is known to be in range.
+  return {std::string_view(text.data(), at),
+          std::string_view(text.data() + at + 2, text.size() - at - 2)};
 }
 
 std::string_view format_decimal(std::int64_t value, char (&buffer)[DECIMAL_CAPACITY]) {
