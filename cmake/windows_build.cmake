@@ -13,13 +13,14 @@ option(MIROKANTE_WINDOWS "Also cross-build the Windows program" ${windows_defaul
 if(MIROKANTE_WINDOWS)
   include(ExternalProject)
   set(MIROKANTE_WINDOWS_EXE ${PROJECT_BINARY_DIR}/windows/mirokante.exe)
+  set(MIROKANTE_WINDOWS_COLOUR_PROBE ${PROJECT_BINARY_DIR}/windows/console_colour_probe.exe)
   ExternalProject_Add(windows_program
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${PROJECT_BINARY_DIR}/windows
     CMAKE_GENERATOR Ninja
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
-               -DCMAKE_BUILD_TYPE=Release -DMIROKANTE_TESTS=OFF
-    BUILD_BYPRODUCTS ${MIROKANTE_WINDOWS_EXE}
+               -DCMAKE_BUILD_TYPE=Release -DMIROKANTE_TESTS=${MIROKANTE_TESTS}
+    BUILD_BYPRODUCTS ${MIROKANTE_WINDOWS_EXE} ${MIROKANTE_WINDOWS_COLOUR_PROBE}
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
 endif()

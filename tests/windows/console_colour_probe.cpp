@@ -1,0 +1,189 @@
+// Runs the program in this console after giving the console a colour of its
+// own (white on blue), feeds it a session through a pipe, and then reads the
+// console's screen back: the banner and the about text must be cyan, the
+// version line dark yellow, and every other text, prompts included, white on
+// blue again rather than some fixed default.
+//
+//   console_colour_probe.exe PATH-OF-mirokante.exe
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr WORD WHITE_ON_BLUE =
+    FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE | FOREGROUND_INTENSITY | BACKGROUND_BLUE;
+constexpr WORD CYAN = FOREGROUND_GREEN | FOREGROUND_BLUE;
+constexpr WORD DARK_YELLOW = FOREGROUND_RED | FOREGROUND_GREEN;
+
+struct Row {
+  std::wstring characters;
+  std::vector<WORD> attributes;
+};
+
+std::vector<Row> read_screen(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(console, &info);
+  std::vector<Row> rows;
+  for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+    Row row{std::wstring(info.dwSize.X, L' '), std::vector<WORD>(info.dwSize.X)};
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(console, row.characters.data(), info.dwSize.X, {0, y}, &read);
+    ReadConsoleOutputAttribute(console, row.attributes.data(), info.dwSize.X, {0, y}, &read);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The attribute of every visible character of the row, or 0 when they differ.
+WORD row_colour(const Row& row) {
+  WORD colour = 0;
+  for (std::size_t x = 0; x < row.characters.size(); ++x) {
+    if (row.characters[x] == L' ' || row.characters[x] == L'\x3000') {
+      continue;
+    }
+    if (colour != 0 && row.attributes[x] != colour) {
+      return 0;
+    }
+    colour = row.attributes[x];
+  }
+  return colour;
+}
+
+struct Expectation {
+  std::wstring marker;  // the row's whole text, blanks around it aside
+  WORD colour;
+  const char* what;
+  int seen = 0;
+};
+
+std::wstring trimmed(const std::wstring& text) {
+  const std::size_t first = text.find_first_not_of(L' ');
+  if (first == std::wstring::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(L' ') - first + 1);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: console_colour_probe PROGRAM\n");
+    return 2;
+  }
+  HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO before{};
+  GetConsoleScreenBufferInfo(console, &before);
+  SetConsoleTextAttribute(console, WHITE_ON_BLUE);
+
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE input_read = nullptr;
+  HANDLE input_write = nullptr;
+  CreatePipe(&input_read, &input_write, &inherited, 0);
+  SetHandleInformation(input_write, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input_read;
+  startup.hStdOutput = console;
+  startup.hStdError = console;
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"\"" + std::wstring(argv[1]) + L"\"";
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    std::fprintf(stderr, "cannot start the program\n");
+    return 1;
+  }
+  CloseHandle(input_read);
+  const char session[] = "1\n11\n1\n22\n1\n0\n";
+  DWORD written = 0;
+  WriteFile(input_write, session, sizeof session - 1, &written, nullptr);
+  CloseHandle(input_write);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+
+  const std::vector<Row> rows = read_screen(console);
+  SetConsoleTextAttribute(console, before.wAttributes);
+
+  // Rows are told apart by their ASCII: the console may keep a double-width
+  // character in one cell or in two.
+  Expectation expectations[] = {
+      {std::wstring(31, L'*'), CYAN, "banner rule"},
+      {L"*" + std::wstring(29, L' ') + L"*", CYAN, "banner blank row"},
+      {std::wstring(41, L'_'), DARK_YELLOW, "version rule"},
+      {std::wstring(51, L'_'), CYAN, "about top rule"},
+      {std::wstring(52, L'_'), CYAN, "about bottom rule"},
+      {L"product by pelgrista58", CYAN, "credit line"},
+      {std::wstring(74, L'*'), WHITE_ON_BLUE, "menu rule"},
+  };
+  // And by the start of their text, where it is ASCII, or by one character
+  // that no other row has.
+  Expectation beginnings[] = {
+      {L"00.", WHITE_ON_BLUE, "menu quit row"},
+      {L"1. ", WHITE_ON_BLUE, "menu measures row"},
+      {L"11. ", WHITE_ON_BLUE, "menu information row"},
+  };
+  Expectation characters[] = {
+      {L"\x5f15", WHITE_ON_BLUE, "continue prompt"},  // 引
+      {L"\x8d77", WHITE_ON_BLUE, "start question"},   // 起
+      {L"\xff1c", WHITE_ON_BLUE, "menu heading"},     // ＜
+      {L"\x8aa0", CYAN, "about text"},                // 誠
+  };
+  int failures = 0;
+  const auto check = [&](const Row& row, Expectation& expected) {
+    ++expected.seen;
+    const WORD colour = row_colour(row);
+    if (colour != expected.colour) {
+      std::printf("%s: attributes 0x%02X, expected 0x%02X\n", expected.what, colour,
+                  expected.colour);
+      ++failures;
+    }
+  };
+  for (const Row& row : rows) {
+    const std::wstring text = trimmed(row.characters);
+    for (Expectation& expected : expectations) {
+      if (text == expected.marker) {
+        check(row, expected);
+      }
+    }
+    for (Expectation& expected : beginnings) {
+      if (text.rfind(expected.marker, 0) == 0) {
+        check(row, expected);
+      }
+    }
+    for (Expectation& expected : characters) {
+      if (text.find(expected.marker) != std::wstring::npos) {
+        check(row, expected);
+      }
+    }
+  }
+  for (const Expectation& expected : expectations) {
+    if (expected.seen == 0) {
+      std::printf("%s: not on the screen\n", expected.what);
+      ++failures;
+    }
+  }
+  for (const Expectation& expected : beginnings) {
+    if (expected.seen == 0) {
+      std::printf("%s: not on the screen\n", expected.what);
+      ++failures;
+    }
+  }
+  for (const Expectation& expected : characters) {
+    if (expected.seen == 0) {
+      std::printf("%s: not on the screen\n", expected.what);
+      ++failures;
+    }
+  }
+  if (status != 0) {
+    std::printf("exit status %lu, expected 0\n", status);
+    ++failures;
+  }
+  std::printf(failures == 0 ? "colours as expected\n" : "%d faults\n", failures);
+  return failures == 0 ? 0 : 1;
+}
