@@ -73,7 +73,6 @@ template <std::size_t Count>
 inline constexpr auto underscores = repeated<Count, 1>("_");
 template <std::size_t Count>
 inline constexpr auto line_feeds = repeated<Count, 1>("\n");
-inline constexpr Utf8<0> nothing{};
 
 namespace text_encoding {
 

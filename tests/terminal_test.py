@@ -10,6 +10,7 @@ import re
 import select
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
@@ -39,7 +40,8 @@ STEPS = [
 
 
 class Terminal:
-    def __init__(self, command, env, console):
+    def __init__(self, command, env, console, encoding):
+        self.encoding = encoding
         self.primary, secondary = pty.openpty()
         attributes = termios.tcgetattr(secondary)
         attributes[3] &= ~termios.ECHO  # what is typed is not part of the screens
@@ -55,7 +57,7 @@ class Terminal:
 
     def expect(self, wanted):
         """Waits until `wanted` has arrived and checks it is exactly what came."""
-        wanted_bytes = wanted.replace("\n", "\r\n").encode("utf-8")
+        wanted_bytes = wanted.replace("\n", "\r\n").encode(self.encoding)
         deadline = time.monotonic() + TIMEOUT
         while len(self.pending) < len(wanted_bytes):
             remaining = deadline - time.monotonic()
@@ -161,11 +163,11 @@ PLAIN_STEPS = [(None, banner + start), ("1", menu), ("11", version + cont(5)), (
 CONSOLE_STEPS = STEPS
 
 
-def run_session(program, steps, console=False, **variables):
+def run_session(program, steps, console=False, encoding="utf-8", **variables):
     env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
     env.pop("NO_COLOR", None)
     env.update(variables)
-    terminal = Terminal(program, env, console)
+    terminal = Terminal(program, env, console, encoding)
     shown = ""
     try:
         for typed, wanted in steps:
@@ -196,6 +198,12 @@ def main():
         run_session(args.program, STEPS)
         run_session(args.program, PLAIN_STEPS, NO_COLOR="1")
         run_session(args.program, PLAIN_STEPS, TERM="dumb")
+        with tempfile.TemporaryDirectory() as locales:
+            # A terminal whose locale is Shift_JIS gets the bytes unchanged.
+            subprocess.run(["localedef", "--no-warnings=ascii", "-f", "SHIFT_JIS", "-i", "ja_JP",
+                            os.path.join(locales, "ja_JP.SJIS")], check=True)
+            run_session(args.program, STEPS, encoding="cp932", LOCPATH=locales,
+                        LANG="ja_JP.SJIS", LC_ALL="ja_JP.SJIS")
     print("the sessions in a terminal came out as expected")
     return 0
 

@@ -53,8 +53,13 @@ WORD row_colour(const Row& row) {
   return colour;
 }
 
+// How a row is recognised. ASCII is safest: the console may keep a
+// double-width character in one cell or in two.
+enum class Match { whole_row, beginning, character };
+
 struct Expectation {
-  std::wstring marker;  // the row's whole text, blanks around it aside
+  Match match;
+  std::wstring marker;
   WORD colour;
   const char* what;
   int seen = 0;
@@ -66,6 +71,18 @@ std::wstring trimmed(const std::wstring& text) {
     return {};
   }
   return text.substr(first, text.find_last_not_of(L' ') - first + 1);
+}
+
+bool matches(const Expectation& expected, const std::wstring& text) {
+  switch (expected.match) {
+    case Match::whole_row:
+      return text == expected.marker;
+    case Match::beginning:
+      return text.rfind(expected.marker, 0) == 0;
+    case Match::character:
+      return text.find(expected.marker) != std::wstring::npos;
+  }
+  return false;
 }
 
 }  // namespace
@@ -110,71 +127,39 @@ int wmain(int argc, wchar_t** argv) {
   const std::vector<Row> rows = read_screen(console);
   SetConsoleTextAttribute(console, before.wAttributes);
 
-  // Rows are told apart by their ASCII: the console may keep a double-width
-  // character in one cell or in two.
   Expectation expectations[] = {
-      {std::wstring(31, L'*'), CYAN, "banner rule"},
-      {L"*" + std::wstring(29, L' ') + L"*", CYAN, "banner blank row"},
-      {std::wstring(41, L'_'), DARK_YELLOW, "version rule"},
-      {std::wstring(51, L'_'), CYAN, "about top rule"},
-      {std::wstring(52, L'_'), CYAN, "about bottom rule"},
-      {L"product by pelgrista58", CYAN, "credit line"},
-      {std::wstring(74, L'*'), WHITE_ON_BLUE, "menu rule"},
-  };
-  // And by the start of their text, where it is ASCII, or by one character
-  // that no other row has.
-  Expectation beginnings[] = {
-      {L"00.", WHITE_ON_BLUE, "menu quit row"},
-      {L"1. ", WHITE_ON_BLUE, "menu measures row"},
-      {L"11. ", WHITE_ON_BLUE, "menu information row"},
-  };
-  Expectation characters[] = {
-      {L"\x5f15", WHITE_ON_BLUE, "continue prompt"},  // 引
-      {L"\x8d77", WHITE_ON_BLUE, "start question"},   // 起
-      {L"\xff1c", WHITE_ON_BLUE, "menu heading"},     // ＜
-      {L"\x8aa0", CYAN, "about text"},                // 誠
+      {Match::whole_row, std::wstring(31, L'*'), CYAN, "banner rule"},
+      {Match::whole_row, L"*" + std::wstring(29, L' ') + L"*", CYAN, "banner blank row"},
+      {Match::whole_row, std::wstring(41, L'_'), DARK_YELLOW, "version rule"},
+      {Match::whole_row, std::wstring(51, L'_'), CYAN, "about top rule"},
+      {Match::whole_row, std::wstring(52, L'_'), CYAN, "about bottom rule"},
+      {Match::whole_row, L"product by pelgrista58", CYAN, "credit line"},
+      {Match::whole_row, std::wstring(74, L'*'), WHITE_ON_BLUE, "menu rule"},
+      {Match::beginning, L"00.", WHITE_ON_BLUE, "menu quit row"},
+      {Match::beginning, L"1. ", WHITE_ON_BLUE, "menu measures row"},
+      {Match::beginning, L"11. ", WHITE_ON_BLUE, "menu information row"},
+      {Match::character, L"\x5f15", WHITE_ON_BLUE, "continue prompt"},  // 引, in no other row
+      {Match::character, L"\x8d77", WHITE_ON_BLUE, "start question"},   // 起
+      {Match::character, L"\xff1c", WHITE_ON_BLUE, "menu heading"},     // ＜
+      {Match::character, L"\x8aa0", CYAN, "about text"},                // 誠
   };
   int failures = 0;
-  const auto check = [&](const Row& row, Expectation& expected) {
-    ++expected.seen;
-    const WORD colour = row_colour(row);
-    if (colour != expected.colour) {
-      std::printf("%s: attributes 0x%02X, expected 0x%02X\n", expected.what, colour,
-                  expected.colour);
-      ++failures;
-    }
-  };
   for (const Row& row : rows) {
     const std::wstring text = trimmed(row.characters);
     for (Expectation& expected : expectations) {
-      if (text == expected.marker) {
-        check(row, expected);
+      if (!matches(expected, text)) {
+        continue;
       }
-    }
-    for (Expectation& expected : beginnings) {
-      if (text.rfind(expected.marker, 0) == 0) {
-        check(row, expected);
-      }
-    }
-    for (Expectation& expected : characters) {
-      if (text.find(expected.marker) != std::wstring::npos) {
-        check(row, expected);
+      ++expected.seen;
+      const WORD colour = row_colour(row);
+      if (colour != expected.colour) {
+        std::printf("%s: attributes 0x%02X, expected 0x%02X\n", expected.what, colour,
+                    expected.colour);
+        ++failures;
       }
     }
   }
   for (const Expectation& expected : expectations) {
-    if (expected.seen == 0) {
-      std::printf("%s: not on the screen\n", expected.what);
-      ++failures;
-    }
-  }
-  for (const Expectation& expected : beginnings) {
-    if (expected.seen == 0) {
-      std::printf("%s: not on the screen\n", expected.what);
-      ++failures;
-    }
-  }
-  for (const Expectation& expected : characters) {
     if (expected.seen == 0) {
       std::printf("%s: not on the screen\n", expected.what);
       ++failures;
