@@ -53,8 +53,8 @@ void put_bytes(std::string_view bytes) {
     write_all(bytes.data(), bytes.size());
     return;
   }
-  // The buffer goes out only when full, so that writes stay whole pages of
-  // the file: partial ones make file output twice as slow.
+  // The buffer goes out only when full, so a file is written in whole
+  // 64 KiB blocks, as a copy would write it.
   while (!bytes.empty()) {
     const std::size_t room = sizeof console.output - console.held;
     const std::size_t taken = bytes.size() < room ? bytes.size() : room;
