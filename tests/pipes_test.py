@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""A program driving mirokante through pipes: each prompt must arrive before
+the program waits for its answer, while input that is already there is
+served without pushing out the output prompt by prompt."""
+import argparse
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from expected_screens import (E1, avg_box, banner, cont, height4, menu, start,  # noqa: E402
+                              version)
+
+TIMEOUT = 20.0
+
+STEPS = [
+    (None, banner + start),
+    ("1", menu),
+    ("1", height4),
+    ("170", avg_box(60) + cont(2)),
+    ("1", menu),
+    ("11", version + cont(5)),
+    ("1", menu),
+    ("0", E1),
+]
+
+
+def drive_through_pipes(program, crlf):
+    process = subprocess.Popen(program, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    pending = b""
+    try:
+        for typed, wanted in STEPS:
+            if typed is not None:
+                process.stdin.write((typed + "\n").encode("ascii"))
+                process.stdin.flush()
+            text = wanted.replace("\n", "\r\n") if crlf else wanted
+            expected = text.encode("cp932")
+            deadline = time.monotonic() + TIMEOUT
+            while len(pending) < len(expected):
+                remaining = deadline - time.monotonic()
+                ready, _, _ = select.select([process.stdout], [], [], max(remaining, 0))
+                if not ready:
+                    return [f"after typing {typed!r}: waited {TIMEOUT:.0f} s for the prompt; "
+                            f"got {pending[-200:]!r}"]
+                chunk = os.read(process.stdout.fileno(), 65536)
+                if not chunk:
+                    break
+                pending += chunk
+            if pending[:len(expected)] != expected:
+                return [f"after typing {typed!r}: got {pending[:200]!r}, "
+                        f"expected {expected[:200]!r}"]
+            pending = pending[len(expected):]
+        process.stdin.close()
+        status = process.wait(timeout=TIMEOUT)
+        return [] if status == 0 else [f"exit status {status}"]
+    finally:
+        if process.poll() is None:
+            process.kill()
+
+
+def count_output_writes(program):
+    """With the whole input in a file, the output goes out twice: the banner
+    and the start question before the first read, when nothing has been read
+    yet, and the rest when the program ends, not a prompt at a time."""
+    with tempfile.TemporaryDirectory() as folder:
+        trace = os.path.join(folder, "trace")
+        session = os.path.join(folder, "session")
+        with open(session, "w") as f:
+            f.write("1\n" + "1 170 1 2 160 1 3 170 70 1 11 1 22 1\n" * 3 + "0\n")
+        # LeakSanitizer cannot work under a tracer; the other sanitizers can.
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        with open(session, "rb") as typed:
+            subprocess.run(["strace", "-o", trace, "-e", "trace=write", *program], stdin=typed,
+                           stdout=subprocess.PIPE, check=True, timeout=TIMEOUT, env=env)
+        with open(trace) as f:
+            writes = [line for line in f if line.startswith("write(1,")]
+    first_size = len((banner + start).encode("cp932"))
+    if len(writes) != 2 or not writes[0].rstrip().endswith(f"= {first_size}"):
+        return [f"writes of the output: {[w[-20:].strip() for w in writes]}, expected "
+                f"{first_size} bytes, then the rest"]
+    return []
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, nargs="+")
+    parser.add_argument("--crlf", action="store_true",
+                        help="a Windows program: CR LF line ends, and no system call trace")
+    args = parser.parse_args()
+    failures = drive_through_pipes(args.program, args.crlf)
+    if not args.crlf:
+        failures += count_output_writes(args.program)
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
