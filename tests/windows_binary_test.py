@@ -11,17 +11,17 @@ WINDOWS_OWN_DLLS = {"kernel32.dll", "msvcrt.dll", "ucrtbase.dll", "user32.dll", 
                     "ntdll.dll"}
 
 
-def resource(exe, kind, name):
-    return subprocess.run(["wrestool", "-x", f"--type={kind}", f"--name={name}", "--raw", exe],
+def resource(wrestool, exe, kind, name):
+    return subprocess.run([wrestool, "-x", f"--type={kind}", f"--name={name}", "--raw", exe],
                           check=True, capture_output=True).stdout
 
 
-def check_icon(exe):
-    listing = subprocess.run(["wrestool", "-l", exe], check=True, capture_output=True,
+def check_icon(exe, wrestool):
+    listing = subprocess.run([wrestool, "-l", exe], check=True, capture_output=True,
                              text=True).stdout
     if "--type=14 --name=101 " not in listing:
         return [f"no icon group 101 in:\n{listing}"]
-    group = resource(exe, 14, 101)
+    group = resource(wrestool, exe, 14, 101)
     _, kind, count = struct.unpack_from("<HHH", group, 0)
     if kind != 1 or count != 1:
         return [f"icon group 101 holds {count} images of kind {kind}, expected one icon"]
@@ -29,7 +29,7 @@ def check_icon(exe):
     failures = []
     if (width, height, colours, bits) != (32, 32, 16, 4):
         failures.append(f"icon is {width} x {height}, {colours} colours at {bits} bits a pixel")
-    image = resource(exe, 3, image_id)
+    image = resource(wrestool, exe, 3, image_id)
     _, image_width, image_height, _, image_bits = struct.unpack_from("<IiiHH", image, 0)
     if (image_width, image_height // 2, image_bits) != (32, 32, 4):
         failures.append(f"icon image is {image_width} x {image_height // 2} at {image_bits} bits")
@@ -50,8 +50,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--objdump", required=True)
+    parser.add_argument("--wrestool", default="wrestool")
     args = parser.parse_args()
-    failures = check_icon(args.exe) + check_imports(args.exe, args.objdump)
+    failures = check_icon(args.exe, args.wrestool) + check_imports(args.exe, args.objdump)
     for failure in failures:
         print(failure)
     return 1 if failures else 0
