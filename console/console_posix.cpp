@@ -142,11 +142,7 @@ void write_text(const Text& text) {
 }
 
 void write_number_text(const Text& text_with_placeholder, std::int64_t value) {
-  const PlaceholderSplit pieces = split_at_placeholder(encoded(text_with_placeholder));
-  char digits[DECIMAL_CAPACITY];
-  put_bytes(pieces.before);
-  put_bytes(format_decimal(value, digits));
-  put_bytes(pieces.after);
+  put_with_number(encoded(text_with_placeholder), value, put_bytes);
 }
 
 void set_text_colour(Attributes attributes) {

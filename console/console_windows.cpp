@@ -22,10 +22,17 @@ struct WindowsConsole {
   HANDLE output_handle = nullptr;
   WORD saved_attributes = 0;
   bool console_output = false;
-  int write_error = 0;  // errno of the first failed write, EIO where none is known
+  int write_error = 0;  // errno of the first failed write
 };
 
 WindowsConsole console;
+
+// Keeps the reason of the first failure; later ones add nothing.
+void remember_write_failure(int reason) {
+  if (console.write_error == 0) {
+    console.write_error = reason != 0 ? reason : EIO;
+  }
+}
 
 // Texts are at most a few hundred bytes; longer ones go in pieces that end
 // on a character boundary.
@@ -52,7 +59,7 @@ void write_to_console(std::string_view bytes) {
     DWORD written = 0;
     if (!WriteConsoleW(console.output_handle, wide, static_cast<DWORD>(wide_length), &written,
                        nullptr)) {
-      console.write_error = console.write_error != 0 ? console.write_error : EIO;
+      remember_write_failure(0);
     }
     bytes.remove_prefix(piece);
   }
@@ -61,9 +68,8 @@ void write_to_console(std::string_view bytes) {
 void put_bytes(std::string_view bytes) {
   if (console.console_output) {
     write_to_console(bytes);
-  } else if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() &&
-             console.write_error == 0) {
-    console.write_error = errno != 0 ? errno : EIO;
+  } else if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
+    remember_write_failure(errno);
   }
 }
 
@@ -95,11 +101,7 @@ void write_text(const Text& text) {
 }
 
 void write_number_text(const Text& text_with_placeholder, std::int64_t value) {
-  const PlaceholderSplit pieces = split_at_placeholder(text_with_placeholder.shift_jis);
-  char digits[DECIMAL_CAPACITY];
-  put_bytes(pieces.before);
-  put_bytes(format_decimal(value, digits));
-  put_bytes(pieces.after);
+  put_with_number(text_with_placeholder.shift_jis, value, put_bytes);
 }
 
 void set_text_colour(Attributes attributes) {
@@ -119,8 +121,8 @@ void discard_line() {
 }
 
 int finish_console(int status) {
-  if (std::fflush(stdout) != 0 && console.write_error == 0) {
-    console.write_error = errno != 0 ? errno : EIO;
+  if (std::fflush(stdout) != 0) {
+    remember_write_failure(errno);
   }
   if (console.write_error != 0) {
     std::fprintf(stderr, "mirokante: cannot write standard output: %s\n",

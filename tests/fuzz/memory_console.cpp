@@ -27,6 +27,10 @@ std::size_t refill_from_memory(void*, char* into, std::size_t capacity) {
   return count;
 }
 
+void count_bytes(std::string_view bytes) {
+  memory.output_size += bytes.size();
+}
+
 }  // namespace
 
 void start_memory_console(const char* input, std::size_t size) {
@@ -46,14 +50,11 @@ std::size_t memory_console_output_size() {
 void open_console() {}
 
 void write_text(const Text& text) {
-  memory.output_size += text.shift_jis.size();
+  count_bytes(text.shift_jis);
 }
 
 void write_number_text(const Text& text_with_placeholder, std::int64_t value) {
-  char digits[DECIMAL_CAPACITY];
-  const PlaceholderSplit pieces = split_at_placeholder(text_with_placeholder.shift_jis);
-  memory.output_size +=
-      pieces.before.size() + format_decimal(value, digits).size() + pieces.after.size();
+  put_with_number(text_with_placeholder.shift_jis, value, count_bytes);
 }
 
 void set_text_colour(Attributes) {}
