@@ -1,5 +1,6 @@
 #include "console/number_reader.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {

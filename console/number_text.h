@@ -1,7 +1,9 @@
-// Pieces shared by the platform files: where a text's "%d" stands, and a
-// number in plain decimal.
+// Where a text's "%d" stands, found when compiling, and a number in plain
+// decimal.
 #pragma once
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -10,14 +12,41 @@ struct PlaceholderSplit {
   std::string_view after;
 };
 
+inline constexpr std::string_view PLACEHOLDER = "%d";
+
+// Where the first "%d" at or after `from` stands, or the text's size. A plain
+// loop: the library's find is not a constant expression under the sanitizers.
+constexpr std::size_t placeholder_at(std::string_view text, std::size_t from = 0) {
+  for (std::size_t at = from; at + PLACEHOLDER.size() <= text.size(); ++at) {
+    if (text[at] == PLACEHOLDER[0] && text[at + 1] == PLACEHOLDER[1]) {
+      return at;
+    }
+  }
+  return text.size();
+}
+
 // The text around its first "%d"; a text without one is all "before".
-PlaceholderSplit split_at_placeholder(std::string_view text);
+constexpr PlaceholderSplit split_at_placeholder(std::string_view text) {
+  const std::size_t at = placeholder_at(text);
+  if (at == text.size()) {
+    return {text, {}};
+  }
+  return {text.substr(0, at), text.substr(at + PLACEHOLDER.size())};
+}
+
+constexpr std::size_t placeholder_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = placeholder_at(text); at < text.size();
+       at = placeholder_at(text, at + PLACEHOLDER.size())) {
+    ++count;
+  }
+  return count;
+}
 
 inline constexpr std::size_t DECIMAL_CAPACITY = 20;  // "-9223372036854775808"
 
 // Writes the digits into `buffer` and returns them.
-std::string_view format_decimal(std::int64_t value, char (&buffer)[DECIMAL_CAPACITY]);
-
-// Hands `put` the text before its "%d", the value in decimal, and the rest.
-void put_with_number(std::string_view text, std::int64_t value,
-                     void (*put)(std::string_view bytes));
+inline std::string_view format_decimal(std::int64_t value, char (&buffer)[DECIMAL_CAPACITY]) {
+  const std::to_chars_result result = std::to_chars(buffer, buffer + DECIMAL_CAPACITY, value);
+  return {buffer, static_cast<std::size_t>(result.ptr - buffer)};
+}

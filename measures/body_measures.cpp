@@ -1,4 +1,4 @@
-#include "measures/measures.h"
+#include "measures/body_measures.h"
 
 std::int64_t scale_down(std::int32_t height_cm, std::int64_t factor) {
   // h² reaches 2^62, so it is split before the factor multiplies it.

@@ -1,12 +1,14 @@
+#include "measures/measure_screens.h"
+
 #include "console/console.h"
+#include "measures/body_measures.h"
 #include "measures/measure_texts.h"
-#include "measures/measures.h"
 
 namespace {
 
 // Items 1 and 2: one height in, one figure out in its box.
 ScreenEnd run_height_screen(std::int64_t (*measure)(std::int32_t), const Text& rule,
-                            const Text& result_row, const Text& last_rule) {
+                            const ResultRow& result_row, const Text& last_rule) {
   const std::optional<std::int32_t> height = ask_for_number({&HEIGHT_PROMPT, 1});
   if (!height) {
     return ScreenEnd::input_ended;
@@ -14,7 +16,7 @@ ScreenEnd run_height_screen(std::int64_t (*measure)(std::int32_t), const Text& r
   write_text(rule);
   write_number_text(result_row, measure(*height));
   write_text(last_rule);
-  return pause_for_continue<2>();
+  return pause_for_continue(MEASURE_PAUSE);
 }
 
 }  // namespace
@@ -47,5 +49,5 @@ ScreenEnd run_obesity_degree() {
     write_text(OBESITY_UNDEFINED);
   }
   write_text(OBESITY_LAST_RULE);
-  return pause_for_continue<2>();
+  return pause_for_continue(MEASURE_PAUSE);
 }

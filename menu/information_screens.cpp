@@ -3,24 +3,12 @@
 #include "console/console.h"
 #include "menu/information_texts.h"
 
-namespace {
-
-void write_in_colour(Attributes colour, std::span<const Text> texts) {
-  set_text_colour(colour);
-  for (const Text& text : texts) {
-    write_text(text);
-  }
-  restore_text_colour();
-}
-
-}  // namespace
-
 ScreenEnd show_version_info() {
-  write_in_colour(DARK_YELLOW, VERSION_SCREEN);
-  return pause_for_continue<5>();
+  write_texts_in_colour(VERSION_COLOUR, VERSION_SCREEN);
+  return pause_for_continue(VERSION_PAUSE);
 }
 
 ScreenEnd show_about() {
-  write_in_colour(CYAN, ABOUT_SCREEN);
-  return pause_for_continue<3>();
+  write_texts_in_colour(ABOUT_COLOUR, ABOUT_SCREEN);
+  return pause_for_continue(ABOUT_PAUSE);
 }

@@ -1,7 +1,8 @@
-// The title banner, the start question, the menu, the ending texts and the
-// continue prompt. One constant is one write.
+// The title banner and its colour, the start question, the menu and the
+// ending texts. One constant is one write.
 #pragma once
 
+#include "console/attributes.h"
 #include "console/text.h"
 
 inline constexpr Text BANNER_TOP_GAP = text<line_feeds<6>>;
@@ -32,8 +33,7 @@ inline constexpr Text MENU_BOTTOM_GAP = text<line_feeds<10>>;
 inline constexpr Text QUIT_TEXT = text<"アプリケーションを終了します。" + line_feeds<1>>;
 inline constexpr Text DECLINED_TEXT = text<"アプリケーションを終了しました。" + line_feeds<1>>;
 
-inline constexpr auto CONTINUE_PROMPT = Utf8("引き続き作業を続けます。「1」を押してください");
-
+inline constexpr Attributes BANNER_COLOUR = CYAN;
 inline constexpr Text BANNER[] = {BANNER_TOP_GAP,   BANNER_RULE,      BANNER_BLANK_ROW,
                                   BANNER_TITLE_ROW, BANNER_BLANK_ROW, BANNER_LAST_RULE};
 inline constexpr Text START_PROMPT[] = {START_QUESTION, START_INSTRUCTION};

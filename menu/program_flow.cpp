@@ -1,7 +1,9 @@
 #include "console/console.h"
-#include "measures/measures.h"
+#include "measures/measure_screens.h"
+#include "menu/dialog.h"
 #include "menu/information_screens.h"
 #include "menu/menu.h"
+#include "menu/menu_texts.h"
 
 namespace {
 
@@ -15,12 +17,21 @@ constexpr std::int32_t MENU_ABOUT = 22;
 constexpr std::int32_t START_ANSWER_GO = 1;
 constexpr std::int32_t START_ANSWER_QUIT = 0;
 
+struct MenuItem {
+  std::int32_t code;
+  ScreenEnd (*screen)();
+};
+
+constexpr MenuItem MENU_ITEMS[] = {
+    {MENU_AVERAGE_WEIGHT, run_average_weight},
+    {MENU_DAILY_CALORIES, run_daily_calories},
+    {MENU_OBESITY_DEGREE, run_obesity_degree},
+    {MENU_VERSION_INFO, show_version_info},
+    {MENU_ABOUT, show_about},
+};
+
 void show_banner() {
-  set_text_colour(CYAN);
-  for (const Text& text : BANNER) {
-    write_text(text);
-  }
-  restore_text_colour();
+  write_texts_in_colour(BANNER_COLOUR, BANNER);
 }
 
 std::optional<std::int32_t> ask_to_start() {
@@ -33,20 +44,12 @@ std::optional<std::int32_t> show_menu() {
 
 // The screen for a menu choice; other choices show the menu again at once.
 ScreenEnd serve_choice(std::int32_t choice) {
-  switch (choice) {
-    case MENU_AVERAGE_WEIGHT:
-      return run_average_weight();
-    case MENU_DAILY_CALORIES:
-      return run_daily_calories();
-    case MENU_OBESITY_DEGREE:
-      return run_obesity_degree();
-    case MENU_VERSION_INFO:
-      return show_version_info();
-    case MENU_ABOUT:
-      return show_about();
-    default:
-      return ScreenEnd::back_to_menu;
+  for (const MenuItem& item : MENU_ITEMS) {
+    if (item.code == choice) {
+      return item.screen();
+    }
   }
+  return ScreenEnd::back_to_menu;
 }
 
 int say_goodbye(const Text& ending) {

@@ -1,11 +1,11 @@
+#include "measures/body_measures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
-
-#include "measures/measures.h"
 
 namespace {
 

@@ -18,8 +18,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from expected_screens import (E1, about, avg_box, banner, cont, height4, menu,  # noqa: E402
                               start, version)
 
-CYAN = "\x1b[0;36;40m"
-DARK_YELLOW = "\x1b[0;33;40m"
+CYAN = "\x1b[36m"
+DARK_YELLOW = "\x1b[33m"
 RESET = "\x1b[0m"
 TIMEOUT = 20.0
 

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/number_text.h"
+#include "console/result_row.h"
 #include "console/shift_jis_table.h"
 #include "console/text.h"
 #include "measures/measure_texts.h"
+#include "menu/dialog.h"
 #include "menu/information_texts.h"
 #include "menu/menu_texts.h"
 
@@ -89,13 +92,16 @@ const std::vector<Text> EVERY_TEXT = {
     OBESITY_HEIGHT_PROMPT,
     OBESITY_WEIGHT_PROMPT,
     AVERAGE_WEIGHT_RULE,
-    AVERAGE_WEIGHT_RESULT,
+    AVERAGE_WEIGHT_RESULT.before,
+    AVERAGE_WEIGHT_RESULT.after,
     AVERAGE_WEIGHT_LAST_RULE,
     DAILY_CALORIES_RULE,
-    DAILY_CALORIES_RESULT,
+    DAILY_CALORIES_RESULT.before,
+    DAILY_CALORIES_RESULT.after,
     DAILY_CALORIES_LAST_RULE,
     OBESITY_RULE,
-    OBESITY_RESULT,
+    OBESITY_RESULT.before,
+    OBESITY_RESULT.after,
     OBESITY_UNDEFINED,
     OBESITY_LAST_RULE,
 };
@@ -118,37 +124,42 @@ std::size_t display_columns(std::string_view shift_jis) {
   return columns;
 }
 
-// The first line of a text, with its "%d" replaced by `digits`.
-std::string row_with(const Text& text, std::string_view digits) {
-  const PlaceholderSplit pieces = split_at_placeholder(text.shift_jis);
-  std::string row = std::string(pieces.before) + std::string(digits) + std::string(pieces.after);
-  return row.substr(0, row.find('\n'));
+std::string first_line(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+// The first line of a text; `digits` are ignored, as the text has no number.
+std::string row_with(const Text& text, std::string_view) {
+  return first_line(std::string(text.shift_jis));
+}
+
+// The first line of a result row, with `digits` where its "%d" stood.
+std::string row_with(const ResultRow& row, std::string_view digits) {
+  return first_line(std::string(row.before.shift_jis) + std::string(digits) +
+                    std::string(row.after.shift_jis));
 }
 
 struct BoxRow {
   const char* name;
   Text rule;
-  Text row;
-  std::string_view usual_number;
+  std::string row;
 };
 
 TEST(ScreenTexts, BoxesLineUpForTheUsualDigitCounts) {
   const BoxRow rows[] = {
-      {"banner blank", BANNER_RULE, BANNER_BLANK_ROW, ""},
-      {"banner title", BANNER_RULE, BANNER_TITLE_ROW, ""},
-      {"banner last rule", BANNER_RULE, BANNER_LAST_RULE, ""},
-      {"average weight", AVERAGE_WEIGHT_RULE, AVERAGE_WEIGHT_RESULT, "60"},
-      {"average weight last rule", AVERAGE_WEIGHT_RULE, AVERAGE_WEIGHT_LAST_RULE, ""},
-      {"daily calories", DAILY_CALORIES_RULE, DAILY_CALORIES_RESULT, "1907"},
-      {"daily calories last rule", DAILY_CALORIES_RULE, DAILY_CALORIES_LAST_RULE, ""},
-      {"obesity degree", OBESITY_RULE, OBESITY_RESULT, "22"},
-      {"obesity undefined", OBESITY_RULE, OBESITY_UNDEFINED, ""},
-      {"obesity last rule", OBESITY_RULE, OBESITY_LAST_RULE, ""},
+      {"banner blank", BANNER_RULE, row_with(BANNER_BLANK_ROW, "")},
+      {"banner title", BANNER_RULE, row_with(BANNER_TITLE_ROW, "")},
+      {"banner last rule", BANNER_RULE, row_with(BANNER_LAST_RULE, "")},
+      {"average weight", AVERAGE_WEIGHT_RULE, row_with(AVERAGE_WEIGHT_RESULT, "60")},
+      {"average weight last rule", AVERAGE_WEIGHT_RULE, row_with(AVERAGE_WEIGHT_LAST_RULE, "")},
+      {"daily calories", DAILY_CALORIES_RULE, row_with(DAILY_CALORIES_RESULT, "1907")},
+      {"daily calories last rule", DAILY_CALORIES_RULE, row_with(DAILY_CALORIES_LAST_RULE, "")},
+      {"obesity degree", OBESITY_RULE, row_with(OBESITY_RESULT, "22")},
+      {"obesity undefined", OBESITY_RULE, row_with(OBESITY_UNDEFINED, "")},
+      {"obesity last rule", OBESITY_RULE, row_with(OBESITY_LAST_RULE, "")},
   };
   for (const BoxRow& box : rows) {
-    EXPECT_EQ(display_columns(row_with(box.row, box.usual_number)),
-              display_columns(row_with(box.rule, "")))
-        << box.name;
+    EXPECT_EQ(display_columns(box.row), display_columns(row_with(box.rule, ""))) << box.name;
   }
   EXPECT_EQ(display_columns(row_with(BANNER_RULE, "")), 28u + 31u);
   EXPECT_EQ(display_columns(row_with(AVERAGE_WEIGHT_RULE, "")), 24u + 30u);

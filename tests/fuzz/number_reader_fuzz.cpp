@@ -4,6 +4,7 @@
 // every value agrees with a plain conversion of the same characters.
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

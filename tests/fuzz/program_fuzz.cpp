@@ -1,6 +1,7 @@
 // A whole run of the program on random standard input: it ends, with status
 // 0, and writes at most a fixed amount for each byte it was given, so no
 // prompt is written again and again without input being consumed.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 

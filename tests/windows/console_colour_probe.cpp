@@ -7,6 +7,7 @@
 //   console_colour_probe.exe PATH-OF-mirokante.exe
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cwchar>
 #include <string>

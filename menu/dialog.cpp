@@ -1,11 +1,10 @@
+#include "menu/dialog.h"
+
 #include "console/console.h"
-#include "menu/menu.h"
 
 std::optional<std::int32_t> ask_for_number(std::span<const Text> prompt) {
   for (;;) {
-    for (const Text& text : prompt) {
-      write_text(text);
-    }
+    write_texts(prompt);
     const NumberRead answer = read_number();
     switch (answer.status) {
       case ReadStatus::value:
@@ -19,7 +18,8 @@ std::optional<std::int32_t> ask_for_number(std::span<const Text> prompt) {
   }
 }
 
-ScreenEnd await_continue() {
+ScreenEnd pause_for_continue(const ContinuePause& pause) {
+  write_text(pause.prompt);
   const NumberRead answer = read_number();
   if (answer.status == ReadStatus::end_of_input) {
     return ScreenEnd::input_ended;

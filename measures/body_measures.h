@@ -1,11 +1,9 @@
 // Body measures from a height in centimetres and a weight in kilograms: the
-// arithmetic, and the screens of menu items 1, 2 and 3.
+// arithmetic alone, with nothing to read or write.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-
-#include "menu/menu.h"
 
 inline constexpr std::int64_t AVERAGE_WEIGHT_FACTOR = 21;
 inline constexpr std::int64_t DAILY_CALORIE_FACTOR = 660;
@@ -25,7 +23,3 @@ std::int64_t reference_weight_kg(std::int32_t height_cm);
 // toward zero; empty when the reference weight is 0.
 std::optional<std::int64_t> obesity_degree_percent(std::int32_t weight_kg,
                                                    std::int64_t reference_weight);
-
-ScreenEnd run_average_weight();
-ScreenEnd run_daily_calories();
-ScreenEnd run_obesity_degree();

@@ -1,0 +1,138 @@
+// The console core, the same on every platform: the choice of a text's form,
+// the output buffer for files and pipes, the number reader on standard input,
+// and the end of the run at the first failed write.
+#include "console/console.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "console/platform.h"
+
+namespace {
+
+constexpr std::size_t OUTPUT_BUFFER_SIZE = 64 * 1024;
+
+std::size_t refill_from_standard_input(void*, char* into, std::size_t capacity);
+
+struct Console {
+  PlatformOutput output{};
+  bool failed = false;
+  std::size_t held = 0;
+  char buffer[OUTPUT_BUFFER_SIZE];
+  InputBuffer input{refill_from_standard_input, nullptr};
+};
+
+Console console;
+
+// Said once, when it happens; from then on nothing is written or read.
+void note_failure(bool still_writing) {
+  if (still_writing || console.failed) {
+    return;
+  }
+  console.failed = true;
+  std::fprintf(stderr, "mirokante: cannot write standard output: %s\n", platform_write_failure());
+}
+
+void deliver(std::string_view bytes) {
+  if (!console.failed && !bytes.empty()) {
+    note_failure(platform_write(bytes));
+  }
+}
+
+void flush_output() {
+  deliver({console.buffer, console.held});
+  console.held = 0;
+}
+
+void put_bytes(std::string_view bytes) {
+  if (console.output.interactive) {
+    deliver(bytes);
+    return;
+  }
+  // The buffer goes out only when full, so a file is written in whole
+  // 64 KiB blocks, as a copy would write it.
+  while (!bytes.empty() && !console.failed) {
+    const std::size_t room = sizeof console.buffer - console.held;
+    const std::size_t taken = bytes.size() < room ? bytes.size() : room;
+    std::memcpy(console.buffer + console.held, bytes.data(), taken);
+    console.held += taken;
+    bytes.remove_prefix(taken);
+    if (console.held == sizeof console.buffer) {
+      flush_output();
+    }
+  }
+}
+
+std::string_view form_of(const Text& text) {
+  return console.output.utf8 ? text.utf8 : text.shift_jis;
+}
+
+std::size_t refill_from_standard_input(void*, char* into, std::size_t capacity) {
+  // About to wait for the user: whoever reads our output must see the prompt.
+  flush_output();
+  return console.failed ? 0 : platform_read(into, capacity);
+}
+
+}  // namespace
+
+void open_console() {
+  console.output = platform_open();
+  console.failed = false;
+  console.held = 0;
+  console.input.next = console.input.end = 0;
+  console.input.ended = false;
+}
+
+void write_text(const Text& text) {
+  put_bytes(form_of(text));
+}
+
+void write_texts(std::span<const Text> texts) {
+  for (const Text& text : texts) {
+    write_text(text);
+  }
+}
+
+void write_texts_in_colour(Attributes colour, std::span<const Text> texts) {
+  set_text_colour(colour);
+  write_texts(texts);
+  restore_text_colour();
+}
+
+void write_number_text(const ResultRow& row, std::int64_t value) {
+  char digits[DECIMAL_CAPACITY];
+  put_bytes(form_of(row.before));
+  put_bytes(format_decimal(value, digits));
+  put_bytes(form_of(row.after));
+}
+
+void set_text_colour(Attributes attributes) {
+  if (!console.failed) {
+    note_failure(platform_set_colour(attributes));
+  }
+}
+
+void restore_text_colour() {
+  if (!console.failed) {
+    note_failure(platform_restore_colour());
+  }
+}
+
+NumberRead read_number() {
+  if (console.failed) {
+    return {ReadStatus::end_of_input, 0};
+  }
+  return read_number_from(console.input);
+}
+
+void discard_line() {
+  if (!console.failed) {
+    discard_line_from(console.input);
+  }
+}
+
+int finish_console(int status) {
+  flush_output();
+  return console.failed ? 1 : status;
+}

@@ -1,0 +1,29 @@
+// What each platform's back end gives the console core: bytes out, colours,
+// bytes in, and the reason of the first failed write. The build links one.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "console/attributes.h"
+
+struct PlatformOutput {
+  bool interactive;  // a terminal or console: every write goes out at once
+  bool utf8;         // it wants the UTF-8 form of the texts
+};
+
+// Looks at standard output and remembers its colour.
+PlatformOutput platform_open();
+
+// Writes all the bytes; false once a write has failed.
+bool platform_write(std::string_view bytes);
+
+// Each false once a write has failed.
+bool platform_set_colour(Attributes attributes);
+bool platform_restore_colour();
+
+// Up to `capacity` bytes of standard input; 0 at its end or on an error.
+std::size_t platform_read(char* into, std::size_t capacity);
+
+// Why the first failed write failed, for the one line on standard error.
+const char* platform_write_failure();

@@ -1,0 +1,216 @@
+// The console back end on Linux and macOS. A terminal gets UTF-8 (unless its
+// locale is Shift_JIS) and ANSI colours; a file or pipe gets the exact
+// Shift_JIS bytes and no escape sequences. Descriptors left non-blocking by
+// a parent are waited for, and a terminal is never left coloured by a signal.
+#include <errno.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "console/platform.h"
+
+namespace {
+
+struct PosixOutput {
+  bool colour = false;
+  int write_error = 0;
+};
+
+PosixOutput output;
+
+// While a colour is set on the terminal, its sequence, so that a signal can
+// reset it and set it again after a stop. Written before the sequence goes
+// out, cleared after the reset has.
+char colour_sequence[24];
+volatile std::sig_atomic_t colour_sequence_length = 0;
+
+constexpr std::string_view RESET = "\x1b[0m";
+
+void wait_for(int descriptor, short event) {
+  pollfd watched{descriptor, event, 0};
+  while (::poll(&watched, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+// Async-signal-safe. Returns 0, or the errno of the failure.
+int write_all(const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(STDOUT_FILENO, bytes, length);
+    if (written > 0) {
+      bytes += written;
+      length -= static_cast<std::size_t>(written);
+    } else if (written == 0) {
+      return EIO;  // nothing taken from a non-empty buffer would repeat forever
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      wait_for(STDOUT_FILENO, POLLOUT);
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
+bool write_bytes(std::string_view bytes) {
+  if (output.write_error == 0) {
+    output.write_error = write_all(bytes.data(), bytes.size());
+  }
+  return output.write_error == 0;
+}
+
+void leave_terminal_as_found(int signal_number) {
+  const int saved_errno = errno;
+  if (colour_sequence_length > 0) {
+    write_all(RESET.data(), RESET.size());
+  }
+  if (signal_number != SIGTSTP) {
+    // The handler was reset on entry, so the signal now does what it would
+    // have done: the shell sees the process killed by it.
+    ::raise(signal_number);
+    errno = saved_errno;
+    return;
+  }
+  struct sigaction own {};
+  ::sigaction(SIGTSTP, nullptr, &own);
+  ::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(SIGTSTP);  // stopped here until continued
+  ::sigaction(SIGTSTP, &own, nullptr);
+  if (colour_sequence_length > 0) {
+    write_all(colour_sequence, static_cast<std::size_t>(colour_sequence_length));
+  }
+  errno = saved_errno;
+}
+
+void install_terminal_guard() {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+    struct sigaction before {};
+    ::sigaction(signal_number, nullptr, &before);
+    if (before.sa_handler == SIG_IGN) {
+      continue;  // ignored by whoever started us: stays ignored
+    }
+    struct sigaction guard {};
+    guard.sa_handler = leave_terminal_as_found;
+    sigemptyset(&guard.sa_mask);
+    guard.sa_flags =
+        signal_number == SIGTSTP ? SA_RESTART : static_cast<int>(SA_RESETHAND | SA_NODEFER);
+    ::sigaction(signal_number, &guard, nullptr);
+  }
+}
+
+bool equals_ignoring_case(std::string_view left, std::string_view right) {
+  if (left.size() != right.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(left[i]) != lower(right[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool locale_is_shift_jis() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) {
+    return false;
+  }
+  const std::string_view codeset = nl_langinfo(CODESET);
+  bool shift_jis = false;
+  for (std::string_view name :
+       {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J", "MS932", "SHIFT_JISX0213"}) {
+    shift_jis = shift_jis || equals_ignoring_case(codeset, name);
+  }
+  std::setlocale(LC_CTYPE, "C");
+  return shift_jis;
+}
+
+bool colours_wanted() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  const char* term = std::getenv("TERM");
+  const bool no_colour_set = no_colour != nullptr && no_colour[0] != '\0';
+  const bool dumb = term != nullptr && std::string_view(term) == "dumb";
+  return !no_colour_set && !dumb;
+}
+
+// Console colour bits are blue 1, green 2, red 4; ANSI numbers them red 1,
+// green 2, blue 4.
+int ansi_colour(unsigned bits) {
+  return ((bits & FOREGROUND_RED_BIT) != 0 ? 1 : 0) | ((bits & FOREGROUND_GREEN_BIT) != 0 ? 2 : 0) |
+         ((bits & FOREGROUND_BLUE_BIT) != 0 ? 4 : 0);
+}
+
+}  // namespace
+
+PlatformOutput platform_open() {
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  output = {};
+  output.colour = terminal && colours_wanted();
+  if (output.colour) {
+    install_terminal_guard();
+  }
+  return {terminal, terminal && !locale_is_shift_jis()};
+}
+
+bool platform_write(std::string_view bytes) {
+  return write_bytes(bytes);
+}
+
+bool platform_set_colour(Attributes attributes) {
+  if (!output.colour) {
+    return output.write_error == 0;
+  }
+  const int foreground =
+      ansi_colour(attributes) + ((attributes & FOREGROUND_INTENSITY_BIT) != 0 ? 90 : 30);
+  const int background =
+      ansi_colour(attributes >> 4) + ((attributes & BACKGROUND_INTENSITY_BIT) != 0 ? 100 : 40);
+  // A black console background is the terminal's own background, as Wine
+  // shows it too: a light terminal gets no black blocks.
+  const int length =
+      (attributes & BACKGROUND_BITS) == 0
+          ? std::snprintf(colour_sequence, sizeof colour_sequence, "\x1b[%dm", foreground)
+          : std::snprintf(colour_sequence, sizeof colour_sequence, "\x1b[0;%d;%dm", foreground,
+                          background);
+  colour_sequence_length = length;
+  return write_bytes({colour_sequence, static_cast<std::size_t>(length)});
+}
+
+// A terminal's own colour cannot be asked for, so the colour saved at start
+// is brought back by a reset.
+bool platform_restore_colour() {
+  if (!output.colour) {
+    return output.write_error == 0;
+  }
+  const bool written = write_bytes(RESET);
+  colour_sequence_length = 0;
+  return written;
+}
+
+std::size_t platform_read(char* into, std::size_t capacity) {
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, into, capacity);
+    if (got >= 0) {
+      return static_cast<std::size_t>(got);
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      wait_for(STDIN_FILENO, POLLIN);
+    } else if (errno != EINTR) {
+      return 0;  // an input error ends the input
+    }
+  }
+}
+
+const char* platform_write_failure() {
+  return std::strerror(output.write_error);
+}

@@ -1,0 +1,32 @@
+// What every screen shares: asking for a number, and the continue pause that
+// ends each menu item.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "console/text.h"
+
+// Whether a screen ended normally or because the input ran out, in which case
+// the program says goodbye and ends.
+enum class ScreenEnd { back_to_menu, input_ended };
+
+inline constexpr auto CONTINUE_PROMPT = Utf8("引き続き作業を続けます。「1」を押してください");
+
+// The continue prompt with the line feeds a screen wants after it.
+struct ContinuePause {
+  Text prompt;
+};
+
+template <std::size_t LineFeeds>
+inline constexpr ContinuePause continue_pause{text<CONTINUE_PROMPT + line_feeds<LineFeeds>>};
+
+// Writes the prompt texts and reads a number. On anything that is not a
+// number the rest of the line is dropped and the prompt written again.
+// Empty at the end of input.
+std::optional<std::int32_t> ask_for_number(std::span<const Text> prompt);
+
+// Writes the continue prompt and reads one answer; its value does not matter.
+ScreenEnd pause_for_continue(const ContinuePause& pause);

@@ -1,0 +1,23 @@
+// Misuses the console's types must reject when compiling. Built once as it
+// stands (it must compile) and once with MISUSE (it must not).
+#include "console/console.h"
+
+namespace {
+
+[[maybe_unused]] void misuse() {
+  constexpr Text plain = text<"no number here\n">;
+  constexpr ResultRow row = result_row<"*%d kg*\n">;
+  write_text(plain);
+  write_number_text(row, 60);
+#if defined(MISUSE) && defined(CASE_text_to_write_number_text)
+  write_number_text(plain, 60);
+#elif defined(MISUSE) && defined(CASE_row_to_write_text)
+  write_text(row);
+#elif defined(MISUSE) && defined(CASE_row_without_placeholder)
+  write_number_text(result_row<"*60 kg*\n">, 60);
+#elif defined(MISUSE) && defined(CASE_row_with_two_placeholders)
+  write_number_text(result_row<"*%d kg, %d kg*\n">, 60);
+#endif
+}
+
+}  // namespace
