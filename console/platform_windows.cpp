@@ -27,9 +27,11 @@ struct WindowsConsole {
 WindowsConsole console;
 
 // A pipe whose reader has gone: the C runtime says EINVAL or EPIPE, the
-// system ERROR_NO_DATA or ERROR_BROKEN_PIPE.
+// system ERROR_NO_DATA or ERROR_BROKEN_PIPE (ERROR_PIPE_NOT_CONNECTED under
+// Wine).
 bool reader_has_gone(DWORD system_error) {
-  return system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE || errno == EPIPE;
+  return system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE ||
+         system_error == ERROR_PIPE_NOT_CONNECTED || errno == EPIPE;
 }
 
 void remember_write_failure(const char* reason) {

@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
 """Standard streams that fail: output that cannot be written is reported,
-with one line on standard error and exit status 1, never as success; input
-that cannot be read ends the session like the end of input."""
+with one line on standard error and exit status 1, never as success, and
+the first failed write ends the run without reading more input; input that
+cannot be read ends the session like the end of input."""
 import argparse
 import os
+import signal
 import subprocess
 import sys
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from expected_screens import E1, banner, start  # noqa: E402
 
 MESSAGE = b"mirokante: cannot write standard output: No space left on device"
+BROKEN_PIPE = b"mirokante: cannot write standard output: broken pipe"
+ENDLESS_ANSWERS = b"1\n" * 4096
 
 
 def check_full_disk(program, typed):
@@ -23,6 +28,89 @@ def check_full_disk(program, typed):
     lines = finished.stderr.replace(b"\r\n", b"\n").splitlines()
     if lines != [MESSAGE]:
         failures.append(f"standard error {finished.stderr!r}, expected the one line {MESSAGE!r}")
+    return failures
+
+
+def feed_for_ever(pipe):
+    """Answers every prompt until the program stops reading, as `yes 1` would."""
+    try:
+        while True:
+            pipe.write(ENDLESS_ANSWERS)
+    except (BrokenPipeError, ValueError, OSError):
+        pass
+
+
+def run_on_endless_input(program, stdout, while_running=lambda: None):
+    process = subprocess.Popen(program, stdin=subprocess.PIPE, stdout=stdout,
+                               stderr=subprocess.PIPE)
+    threading.Thread(target=feed_for_ever, args=(process.stdin,), daemon=True).start()
+    while_running()
+    try:
+        # Not communicate(): it would close the input, and the input must
+        # not end.
+        process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        return None, b""
+    return process.returncode, process.stderr.read().replace(b"\r\n", b"\n")
+
+
+def check_full_disk_on_endless_input(program):
+    """yes 1 | mirokante > /dev/full: the first failed write ends the run."""
+    with open("/dev/full", "wb") as full:
+        status, errors = run_on_endless_input(program, full)
+    if status is None:
+        return ["a full disk with endless input: still running after a minute"]
+    failures = []
+    if status != 1:
+        failures.append(f"exit status {status} on a full disk with endless input, expected 1")
+    if errors.splitlines() != [MESSAGE]:
+        failures.append(f"standard error {errors!r} with endless input, expected one line")
+    return failures
+
+
+def check_full_disk_while_input_waits(program):
+    """mirokante > /dev/full with nobody typing: it ends, it does not wait."""
+    read_end, write_end = os.pipe()
+    try:
+        with open("/dev/full", "wb") as full:
+            finished = subprocess.run(program, stdin=read_end, stdout=full,
+                                      stderr=subprocess.PIPE, timeout=60)
+    except subprocess.TimeoutExpired:
+        return ["a full disk with nothing typed: still waiting for input after a minute"]
+    finally:
+        os.close(read_end)
+        os.close(write_end)
+    if finished.returncode != 1:
+        return [f"exit status {finished.returncode} on a full disk with nothing typed"]
+    return []
+
+
+def check_reader_gone(program, crlf):
+    """yes 1 | mirokante | head -c 100: a Unix program dies of SIGPIPE in
+    silence; the Windows one, which has no SIGPIPE, says so and ends with 1."""
+    read_end, write_end = os.pipe()
+
+    def read_a_little_and_go():
+        os.close(write_end)
+        os.read(read_end, 100)
+        os.close(read_end)
+
+    status, errors = run_on_endless_input(program, write_end, read_a_little_and_go)
+    if status is None:
+        return ["output pipe closed by its reader: still running after a minute"]
+    if crlf:
+        expected_status, expected_errors = 1, [BROKEN_PIPE]
+    else:
+        expected_status, expected_errors = -signal.SIGPIPE, []
+    failures = []
+    if status != expected_status:
+        failures.append(f"exit status {status} once the reader had gone, "
+                        f"expected {expected_status}")
+    if errors.splitlines() != expected_errors:
+        failures.append(f"standard error {errors!r} once the reader had gone, "
+                        f"expected {expected_errors!r}")
     return failures
 
 
@@ -52,6 +140,9 @@ def main():
     # while it runs. Both must be reported, once.
     long_session = b"1\n" + b"1 170 1 2 170 1 3 170 70 1 11 1 22 1\n" * 2000 + b"0\n"
     failures = (check_full_disk(args.program, b"0\n") + check_full_disk(args.program, long_session)
+                + check_full_disk_on_endless_input(args.program)
+                + check_full_disk_while_input_waits(args.program)
+                + check_reader_gone(args.program, args.crlf)
                 + check_unreadable_input(args.program, args.crlf))
     for failure in failures:
         print(failure)

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Standard streams that a parent left non-blocking (O_NONBLOCK), as Node.js
+and some shells and IDE consoles do: the program waits for them, as it waits
+for blocking ones, and every byte comes out the same."""
+import argparse
+import os
+import subprocess
+import sys
+import threading
+import time
+
+TIMEOUT = 120
+SHORT_SESSION = b"1\n1\n170\n1\n3\n170\n65\n1\n0\n"
+# Tens of megabytes of screens.
+LONG_SESSION = b"1\n" + b"1 170 1 2 170 1 3 170 70 1 11 1 22 1\n" * 6000 + b"0\n"
+
+
+def blocking_run(program, session):
+    return subprocess.run(program, input=session, capture_output=True, timeout=TIMEOUT)
+
+
+def check_late_non_blocking_input(program):
+    """The answers arrive one byte at a time, well after each prompt."""
+    expected = blocking_run(program, SHORT_SESSION)
+    read_end, write_end = os.pipe()
+    os.set_blocking(read_end, False)
+    process = subprocess.Popen(program, stdin=read_end, stdout=subprocess.PIPE)
+    os.close(read_end)
+
+    def type_slowly():
+        for byte in SHORT_SESSION:
+            time.sleep(0.02)
+            os.write(write_end, bytes([byte]))
+        os.close(write_end)
+
+    threading.Thread(target=type_slowly, daemon=True).start()
+    output = process.communicate(timeout=TIMEOUT)[0]
+    failures = []
+    if process.returncode != 0:
+        failures.append(f"late non-blocking input: exit status {process.returncode}")
+    if output != expected.stdout:
+        failures.append(f"late non-blocking input: {len(output)} bytes, expected "
+                        f"{len(expected.stdout)}; ends {output[-80:]!r}")
+    return failures
+
+
+def check_slow_non_blocking_output(program):
+    """The output pipe is non-blocking and its reader starts a second late."""
+    expected = blocking_run(program, LONG_SESSION)
+    read_end, write_end = os.pipe()
+    os.set_blocking(write_end, False)
+    process = subprocess.Popen(program, stdin=subprocess.PIPE, stdout=write_end,
+                               stderr=subprocess.PIPE)
+    os.close(write_end)
+    threading.Thread(target=lambda: (process.stdin.write(LONG_SESSION), process.stdin.close()),
+                     daemon=True).start()
+    time.sleep(1)
+    chunks = []
+    while chunk := os.read(read_end, 1 << 20):
+        chunks.append(chunk)
+    os.close(read_end)
+    process.wait(timeout=TIMEOUT)
+    output = b"".join(chunks)
+    failures = []
+    if process.returncode != 0:
+        failures.append(f"slow non-blocking output: exit status {process.returncode}, "
+                        f"standard error {process.stderr.read()!r}")
+    if output != expected.stdout:
+        failures.append(f"slow non-blocking output: {len(output)} of "
+                        f"{len(expected.stdout)} bytes arrived")
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, nargs="+")
+    args = parser.parse_args()
+    failures = check_late_non_blocking_input(args.program) + check_slow_non_blocking_output(
+        args.program)
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
