@@ -1,0 +1,40 @@
+#!/usr/bin/python3
+"""The pictures in docs/screens are the screens of the program as built: they
+are drawn again from it and must match the files byte for byte."""
+import argparse
+import pathlib
+import subprocess
+import sys
+import tempfile
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--source", required=True)
+    args = parser.parse_args()
+    source = pathlib.Path(args.source)
+    kept = source / "docs" / "screens"
+    tool = source / "tools" / "screen_pictures.py"
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run([sys.executable, str(tool), "--program", args.program, "--out", folder],
+                       check=True, timeout=120)
+        drawn = {p.name: p.read_bytes() for p in pathlib.Path(folder).glob("*.svg")}
+    failures = []
+    for name in sorted(set(drawn) | {p.name for p in kept.glob("*.svg")}):
+        if name not in drawn:
+            failures.append(f"docs/screens/{name}: the program no longer shows this screen")
+        elif not (kept / name).exists():
+            failures.append(f"docs/screens/{name}: missing")
+        elif (kept / name).read_bytes() != drawn[name]:
+            failures.append(f"docs/screens/{name}: differs from the screen the program shows now")
+    if failures:
+        failures.append("regenerate them with: /usr/bin/python3 tools/screen_pictures.py "
+                        "--program build/mirokante --out docs/screens")
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,176 @@
+#!/usr/bin/python3
+"""Draws the program's screens as SVG pictures, from the program itself.
+
+Runs the built program in a pseudo-terminal with a scripted session, lays its
+UTF-8 output out in an 80-column terminal emulator (Debian's python3-pyte),
+and writes one picture for each screen into the output folder:
+
+    /usr/bin/python3 tools/screen_pictures.py --program build/mirokante --out docs/screens
+
+Every glyph is placed at its own cell, two cells for a wide character, so the
+layout does not depend on the viewer's font. The same program always gives
+the same bytes."""
+import argparse
+import os
+import pathlib
+import pty
+import select
+import subprocess
+import sys
+import termios
+import time
+import unicodedata
+from html import escape
+
+import pyte
+import pyte.screens
+
+COLUMNS, ROWS = 80, 25
+CELL_WIDTH, CELL_HEIGHT, BASELINE, FONT_SIZE, MARGIN = 9, 20, 15, 16, 12
+FONTS = "'Noto Sans Mono CJK JP', 'Noto Sans CJK JP', 'MS Gothic', 'Osaka-Mono', monospace"
+BACKGROUND = "#0c0c0c"
+# The colours of a Windows console (its default scheme), as pyte names them.
+PALETTE = {
+    "default": "#cccccc", "black": "#0c0c0c", "red": "#c50f1f", "green": "#13a10e",
+    "brown": "#c19c00", "blue": "#0037da", "magenta": "#881798", "cyan": "#3a96dd",
+    "white": "#cccccc",
+}
+TIMEOUT = 20.0
+
+# Each step: what is typed (None for nothing), what the output then ends with
+# once the program waits again, and the picture it makes (None for none).
+CONTINUE = "「1」を押してください"
+MENU_END = "*" * 74 + "\n" * 11
+STEPS = [
+    (None, "入力してください。\n", "title"),
+    ("1", MENU_END, "menu"),
+    ("1", "身長を入力してください。" + "\n" * 4, None),
+    ("170", CONTINUE + "\n" * 2, "average_weight"),
+    ("1", MENU_END, None),
+    ("2", "身長を入力してください。" + "\n" * 4, None),
+    ("170", CONTINUE + "\n" * 2, "daily_calories"),
+    ("1", MENU_END, None),
+    ("3", "身長を入力してください。" + "\n" * 3, None),
+    ("170", "体重を入力してください。" + "\n" * 3, None),
+    ("65", CONTINUE + "\n" * 2, "obesity_degree"),
+    ("1", MENU_END, None),
+    ("11", CONTINUE + "\n" * 5, "version"),
+    ("1", MENU_END, None),
+    ("22", CONTINUE + "\n" * 3, "about"),
+    ("1", MENU_END, None),
+    ("0", "終了します。\n", "quit"),
+]
+
+
+def console_width(character):
+    """Columns on a Japanese console: the characters of East Asian ambiguous
+    width, such as the Greek beta, take two, as Shift_JIS double bytes do."""
+    if ord(character) >= 0x80 and unicodedata.east_asian_width(character) == "A":
+        return 2
+    return terminal_width(character)
+
+
+terminal_width = pyte.screens.wcwidth
+pyte.screens.wcwidth = console_width
+
+
+class Session:
+    def __init__(self, program):
+        self.primary, secondary = pty.openpty()
+        env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        env.pop("NO_COLOR", None)
+        self.process = subprocess.Popen(program, stdin=secondary, stdout=secondary,
+                                        stderr=secondary, env=env, close_fds=True)
+        os.close(secondary)
+        self.shown = b""
+        self.screen = pyte.Screen(COLUMNS, ROWS)
+        self.stream = pyte.ByteStream(self.screen)
+
+    def type(self, line):
+        os.write(self.primary, (line + "\r").encode("ascii"))
+
+    def wait_for_end(self, tail):
+        wanted = tail.encode("utf-8")
+        deadline = time.monotonic() + TIMEOUT
+        while not self.shown.replace(b"\r", b"").endswith(wanted):
+            ready, _, _ = select.select([self.primary], [], [], max(deadline - time.monotonic(), 0))
+            if not ready:
+                raise SystemExit(f"waited {TIMEOUT:.0f} s for {tail!r}; got {self.shown[-200:]!r}")
+            chunk = os.read(self.primary, 65536)
+            self.shown += chunk
+            self.stream.feed(chunk)
+
+    def finish(self):
+        status = self.process.wait(timeout=TIMEOUT)
+        os.close(self.primary)
+        if status != 0:
+            raise SystemExit(f"the program ended with status {status}")
+
+
+def svg_of(screen):
+    width = COLUMNS * CELL_WIDTH + 2 * MARGIN
+    height = ROWS * CELL_HEIGHT + 2 * MARGIN
+    parts = [
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+        f'viewBox="0 0 {width} {height}">',
+        f'<rect width="{width}" height="{height}" rx="6" fill="{BACKGROUND}"/>',
+        f'<g font-family="{FONTS}" font-size="{FONT_SIZE}">',
+    ]
+    for row in range(ROWS):
+        line = screen.buffer[row]
+        y = MARGIN + row * CELL_HEIGHT
+        colour = None
+        for column in range(COLUMNS):
+            cell = line[column]
+            x = MARGIN + column * CELL_WIDTH
+            if cell.bg != "default":
+                parts.append(f'<rect x="{x}" y="{y}" width="{CELL_WIDTH}" height="{CELL_HEIGHT}" '
+                             f'fill="{PALETTE.get(cell.bg, BACKGROUND)}"/>')
+            if cell.data in ("", " ", "\u3000"):
+                continue
+            # One element a glyph, at its own cell; a group a colour.
+            cell_colour = cell.fg if cell.fg in PALETTE else "default"
+            if cell_colour != colour:
+                if colour is not None:
+                    parts.append("</g>")
+                parts.append(f'<g fill="{PALETTE[cell_colour]}">')
+                colour = cell_colour
+            parts.append(f'<text x="{x}" y="{y + BASELINE}">{escape(cell.data)}</text>')
+        if colour is not None:
+            parts.append("</g>")
+    parts += ["</g>", "</svg>", ""]
+    return "\n".join(parts)
+
+
+def make_pictures(program):
+    """The pictures of one scripted session, by name."""
+    session = Session(program)
+    pictures = {}
+    try:
+        for typed, tail, name in STEPS:
+            if typed is not None:
+                session.type(typed)
+            session.wait_for_end(tail)
+            if name is not None:
+                pictures[name] = svg_of(session.screen)
+        session.finish()
+    finally:
+        if session.process.poll() is None:
+            session.process.kill()
+    return pictures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, nargs="+", help="the built program")
+    parser.add_argument("--out", required=True, help="the folder for the pictures")
+    args = parser.parse_args()
+    out = pathlib.Path(args.out)
+    out.mkdir(parents=True, exist_ok=True)
+    for name, svg in make_pictures(args.program).items():
+        (out / f"{name}.svg").write_text(svg, encoding="utf-8")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
