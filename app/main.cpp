@@ -1,5 +1,10 @@
+#include "app/command_line.h"
 #include "menu/menu.h"
 
-int main() {
-  return run_program();
+int main(int argc, char** argv) {
+  const CommandLine command_line = read_command_line(argc, argv);
+  if (command_line.request == Request::session) {
+    return run_program();
+  }
+  return answer_command_line(command_line);
 }

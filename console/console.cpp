@@ -3,6 +3,7 @@
 // and the end of the run at the first failed write.
 #include "console/console.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -135,4 +136,27 @@ void discard_line() {
 int finish_console(int status) {
   flush_output();
   return console.failed ? 1 : status;
+}
+
+namespace {
+
+bool write_pieces(std::FILE* stream, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) {
+    std::fwrite(piece.data(), 1, piece.size(), stream);
+  }
+  return std::fflush(stream) == 0 && std::ferror(stream) == 0;
+}
+
+}  // namespace
+
+bool write_to_standard_output(std::initializer_list<std::string_view> pieces) {
+  if (write_pieces(stdout, pieces)) {
+    return true;
+  }
+  std::fprintf(stderr, "mirokante: cannot write standard output: %s\n", std::strerror(errno));
+  return false;
+}
+
+void write_to_standard_error(std::initializer_list<std::string_view> pieces) {
+  write_pieces(stderr, pieces);
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
+#include <string_view>
 
 #include "console/attributes.h"
 #include "console/number_reader.h"
@@ -36,3 +38,8 @@ void discard_line();
 // when some output could not be written (reported on standard error when it
 // happened).
 int finish_console(int status);
+
+// For the command line, instead of a session: plain ASCII text, written at
+// once. False (reported on standard error) when it could not be written.
+bool write_to_standard_output(std::initializer_list<std::string_view> pieces);
+void write_to_standard_error(std::initializer_list<std::string_view> pieces);

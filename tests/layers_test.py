@@ -16,7 +16,7 @@ LAYERS = {
     "body_measures": set(),
     "measure_screens": {"body_measures", "dialog", "console", "console_texts", "number_reader"},
     "flow": {"measure_screens", "dialog", "console", "console_texts", "number_reader"},
-    "app": {"flow"},
+    "app": {"flow", "console", "console_texts", "number_reader"},
 }
 
 FILES = [

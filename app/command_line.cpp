@@ -1,0 +1,62 @@
+#include "app/command_line.h"
+
+#include "console/console.h"
+
+namespace {
+
+constexpr int BAD_USAGE_STATUS = 2;
+
+// Windows programs also take "/?"; the build says whether this is one.
+constexpr bool WINDOWS_OPTIONS = MIROKANTE_WINDOWS_OPTIONS;
+
+constexpr std::string_view USAGE =
+    "Usage: mirokante [--help | --version]\n"
+    "\n"
+    "An interactive console program in Japanese that estimates an average body\n"
+    "weight, a basic daily calorie consumption and an obesity degree from a\n"
+    "height and a weight. It takes no arguments: run it and answer its\n"
+    "questions with numbers, ended by Enter.\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this help and exit (\"/?\" too on Windows)\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "The manual: man mirokante (in Japanese: man -L ja mirokante); on Windows,\n"
+    "README.txt beside the program.\n";
+
+bool is_help(std::string_view argument) {
+  return argument == "--help" || (WINDOWS_OPTIONS && argument == "/?");
+}
+
+}  // namespace
+
+CommandLine read_command_line(int argc, const char* const* argv) {
+  if (argc <= 1) {
+    return {Request::session, {}};
+  }
+  const std::string_view first = argv[1];
+  if (argc == 2 && is_help(first)) {
+    return {Request::usage, {}};
+  }
+  if (argc == 2 && first == "--version") {
+    return {Request::version, {}};
+  }
+  // One option alone; anything else, or anything more, is not understood.
+  const bool first_understood = is_help(first) || first == "--version";
+  return {Request::bad_argument, first_understood ? std::string_view(argv[2]) : first};
+}
+
+int answer_command_line(const CommandLine& command_line) {
+  switch (command_line.request) {
+    case Request::usage:
+      return write_to_standard_output({USAGE}) ? 0 : 1;
+    case Request::version:
+      return write_to_standard_output({"mirokante " MIROKANTE_VERSION "\n"}) ? 0 : 1;
+    case Request::bad_argument:
+    case Request::session:
+      break;
+  }
+  write_to_standard_error(
+      {"mirokante: unknown argument '", command_line.bad_argument, "'; try 'mirokante --help'\n"});
+  return BAD_USAGE_STATUS;
+}

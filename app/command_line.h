@@ -1,0 +1,16 @@
+// What the command line asks for, and the texts that answer it.
+#pragma once
+
+#include <string_view>
+
+enum class Request { session, usage, version, bad_argument };
+
+struct CommandLine {
+  Request request;
+  std::string_view bad_argument;  // the first argument not understood
+};
+
+CommandLine read_command_line(int argc, const char* const* argv);
+
+// Answers a request other than the session; returns the exit status.
+int answer_command_line(const CommandLine& command_line);

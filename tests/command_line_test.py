@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""The command line: --help and --version answer on standard output with
+status 0, anything else is one line on standard error with status 2, and the
+program with no argument is the interactive session."""
+import argparse
+import subprocess
+import sys
+
+
+def run(program, *arguments, stdout=subprocess.PIPE):
+    finished = subprocess.run([*program, *arguments], stdin=subprocess.DEVNULL, stdout=stdout,
+                              stderr=subprocess.PIPE, timeout=60)
+    return (finished.returncode, (finished.stdout or b"").replace(b"\r\n", b"\n"),
+            finished.stderr.replace(b"\r\n", b"\n"))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, nargs="+")
+    parser.add_argument("--version", required=True, help="the version the program must report")
+    parser.add_argument("--windows", action="store_true", help="a Windows program: /? is help")
+    args = parser.parse_args()
+    program = args.program
+    failures = []
+
+    help_forms = ["--help", "/?"] if args.windows else ["--help"]
+    for form in help_forms:
+        status, out, err = run(program, form)
+        if status != 0 or not out.startswith(b"Usage: mirokante [--help | --version]\n") or err:
+            failures.append(f"{form}: status {status}, output {out[:60]!r}, errors {err!r}")
+        elif b"man mirokante" not in out or b"--version" not in out:
+            failures.append(f"{form}: the usage names neither the manual nor the options")
+
+    status, out, err = run(program, "--version")
+    if (status, out, err) != (0, f"mirokante {args.version}\n".encode(), b""):
+        failures.append(f"--version: status {status}, output {out!r}, errors {err!r}")
+
+    bad = [["--colour"], ["-h"], ["1"], ["--help", "--version"], ["--version", "extra"]]
+    if not args.windows:
+        bad.append(["/?"])
+    for arguments in bad:
+        status, out, err = run(program, *arguments)
+        named = arguments[-1] if len(arguments) > 1 else arguments[0]
+        expected = f"mirokante: unknown argument '{named}'; try 'mirokante --help'\n".encode()
+        if (status, out, err) != (2, b"", expected):
+            failures.append(f"{arguments}: status {status}, output {out[:60]!r}, errors {err!r}")
+
+    with open("/dev/full", "wb") as full:
+        status, _, err = run(program, "--version", stdout=full)
+    if status != 1 or not err.startswith(b"mirokante: cannot write standard output: "):
+        failures.append(f"--version on a full disk: status {status}, errors {err!r}")
+
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
