@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the built Windows executable: it carries icon group 101 with one
-32 x 32 image of 16 colours, and it needs no DLL beyond Windows' own."""
+32 x 32 image of 16 colours, it needs no DLL beyond Windows' own, and it is
+loaded at a random address with its data not executable."""
 import argparse
 import re
 import struct
@@ -46,13 +47,26 @@ def check_imports(exe, objdump):
     return [f"needs DLLs that Windows does not have: {foreign}"] if foreign else []
 
 
+def check_security_flags(exe, objdump):
+    headers = subprocess.run([objdump, "-p", exe], check=True, capture_output=True,
+                             text=True).stdout
+    flags = set(re.findall(r"^\t+([A-Z_]+)$", headers.split("DllCharacteristics", 1)[-1]
+                           .split("SizeOfStackReserve", 1)[0], re.MULTILINE))
+    wanted = {"DYNAMIC_BASE", "NX_COMPAT"}
+    if re.search(r"^Magic\s+020b", headers, re.MULTILINE):  # 64-bit: the whole address space
+        wanted.add("HIGH_ENTROPY_VA")
+    missing = sorted(wanted - flags)
+    return [f"DllCharacteristics lack {missing} (has {sorted(flags)})"] if missing else []
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--objdump", required=True)
     parser.add_argument("--wrestool", default="wrestool")
     args = parser.parse_args()
-    failures = check_icon(args.exe, args.wrestool) + check_imports(args.exe, args.objdump)
+    failures = (check_icon(args.exe, args.wrestool) + check_imports(args.exe, args.objdump)
+                + check_security_flags(args.exe, args.objdump))
     for failure in failures:
         print(failure)
     return 1 if failures else 0

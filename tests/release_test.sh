@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Tests the release artefacts as users get them, not the build tree: each zip
+# unpacked and its program run under Wine, the Debian package checked by
+# lintian and unpacked into a throw-away root and run from there, the manual
+# pages rendered, and the whole release made again from a copy of the
+# source in another folder, which must give the same SHA256SUMS.
+#   tests/release_test.sh [dist-folder]
+# Needs wine (with wine32 for the x86 program), lintian, devscripts
+# (hardening-check), man-db, locales, runuser and what tools/release.sh needs.
+set -uo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+dist="$(cd "${1:-$top/dist}" && pwd)"
+version="$(sed -n 's/^project(mirokante VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")"
+work="$(mktemp -d)"
+chmod 755 "$work"
+trap 'wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+check() {  # what is checked, then the command that checks it
+  local what="$1"
+  shift
+  if "$@" >"$work/last.log" 2>&1; then
+    passed=$((passed + 1))
+    echo "ok: $what"
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what"
+    sed 's/^/    /' "$work/last.log" | head -40
+  fi
+}
+
+sessions() {  # the command that starts the program, as words; --crlf first for Windows
+  local crlf=() case
+  if [ "$1" = --crlf ]; then
+    crlf=(--crlf)
+    shift
+  fi
+  for case in "$top"/tests/sessions/*.input; do
+    python3 "$top/tests/run_session.py" "${crlf[@]}" --program "$@" --case "${case%.input}" ||
+      { echo "in ${case##*/}"; return 1; }
+  done
+}
+
+only_these_files() {  # folder, then the file names it must hold, in order
+  local folder="$1"
+  shift
+  [ "$(cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)" = \
+    "$(printf '%s\n' "$@" | LC_ALL=C sort)" ]
+}
+
+windows_text() {  # a byte-order mark, then CR LF line ends only
+  python3 -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+sys.exit(0 if data.startswith(b"\xef\xbb\xbf") and b"\n" not in data.replace(b"\r\n", b"")
+         and data.decode("utf-8") else 1)' "$1"
+}
+
+no_output() {  # the command prints nothing at all
+  local printed
+  printed="$("$@" 2>&1)" || { echo "$printed"; return 1; }
+  [ -z "$printed" ] || { echo "$printed"; return 1; }
+}
+
+renders() {  # a manual page, and a word its rendering must hold
+  local rendered
+  rendered="$(MANWIDTH=80 man -l "$1" 2>&1)" || return 1
+  grep -q -- "$2" <<<"$rendered" && ! grep -q 'warning' <<<"$rendered"
+}
+
+check "the five artefacts and their sums" sh -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS &&
+  [ \"\$(ls | LC_ALL=C sort | tr '\n' ' ')\" = 'SHA256SUMS mirokante-$version-windows-x64.zip \
+mirokante-$version-windows-x86.zip mirokante-$version.tar.gz mirokante_${version}_amd64.deb ' ]"
+
+export WINEPREFIX="$work/wine" WINEDEBUG=-all
+wine wineboot --init >/dev/null 2>&1
+wineserver -w
+for arch in x64 x86; do
+  unpacked="$work/zip-$arch"
+  mkdir "$unpacked"
+  python3 -m zipfile -e "$dist/mirokante-$version-windows-$arch.zip" "$unpacked"
+  folder="$unpacked/mirokante-$version-windows-$arch"
+  exe="$folder/mirokante.exe"
+  check "$arch zip: only mirokante.exe, README.txt and LICENSE.txt, in one folder" \
+    only_these_files "$unpacked" "mirokante-$version-windows-$arch/mirokante.exe" \
+    "mirokante-$version-windows-$arch/README.txt" "mirokante-$version-windows-$arch/LICENSE.txt"
+  check "$arch zip: README.txt and LICENSE.txt as Notepad reads them" \
+    sh -c "$(declare -f windows_text); windows_text '$folder/README.txt' && windows_text '$folder/LICENSE.txt'"
+  check "$arch zip: the guide is the Japanese one, as plain text" \
+    sh -c "grep -q '使い方' '$folder/README.txt' && ! grep -q '](' '$folder/README.txt'"
+  check "$arch zip: icon, Windows' own DLLs only, random base, no executable data" \
+    python3 "$top/tests/windows_binary_test.py" --exe "$exe" \
+    --objdump x86_64-w64-mingw32-objdump --wrestool wrestool
+  check "$arch zip: every session under Wine, byte for byte with CR LF" \
+    sessions --crlf wine "$exe"
+  check "$arch zip: the Windows end of input, Ctrl+Z" \
+    python3 "$top/tests/run_session.py" --crlf --program wine "$exe" \
+    --case "$top/tests/sessions/windows/ctrl_z_ends_input"
+  check "$arch zip: --help, /?, --version and a bad argument" \
+    python3 "$top/tests/command_line_test.py" --windows --program wine "$exe" --version "$version"
+done
+
+deb="$dist/mirokante_${version}_amd64.deb"
+root="$work/root"
+check "deb: lintian --pedantic -I -E says nothing" \
+  no_output runuser -u nobody -- lintian --pedantic -I -E "$deb"
+dpkg-deb -x "$deb" "$root"
+check "deb: every session from the installed program, byte for byte" \
+  sessions "$root/usr/bin/mirokante"
+check "deb: --help, --version and a bad argument" \
+  python3 "$top/tests/command_line_test.py" --program "$root/usr/bin/mirokante" --version "$version"
+check "deb: PIE, stack protector, fortify, relro and immediate binding" \
+  hardening-check --nocfprotection --nostackclash "$root/usr/bin/mirokante"
+check "deb: the copyright file and the changelog" \
+  sh -c "grep -q '^License: Expat' '$root/usr/share/doc/mirokante/copyright' &&
+    zcat '$root/usr/share/doc/mirokante/changelog.gz' | grep -q '^mirokante ($version)'"
+check "deb: the English manual page renders" \
+  renders "$root/usr/share/man/man1/mirokante.1.gz" "EXIT STATUS"
+localedef --no-warnings=ascii -i ja_JP -f UTF-8 "$work/ja_JP.UTF-8" 2>/dev/null
+check "deb: the Japanese manual page renders" \
+  env LOCPATH="$work" LC_ALL=ja_JP.UTF-8 sh -c "$(declare -f renders); renders \
+    '$root/usr/share/man/ja/man1/mirokante.1.gz' '終了ステータス'"
+
+check "source: the commit's tree under mirokante-$version/" \
+  sh -c "tar -tzf '$dist/mirokante-$version.tar.gz' | grep -qx 'mirokante-$version/CMakeLists.txt' &&
+    ! tar -tzf '$dist/mirokante-$version.tar.gz' | grep -q '^mirokante-$version/build'"
+
+git clone --quiet --no-local "$top" "$work/copy"
+check "the same release from a copy of the source in another folder" \
+  sh -c "bash '$work/copy/tools/release.sh' '$work/dist' >/dev/null &&
+    cmp '$dist/SHA256SUMS' '$work/dist/SHA256SUMS' || diff '$dist/SHA256SUMS' '$work/dist/SHA256SUMS'"
+
+echo "release: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
