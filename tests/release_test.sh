@@ -86,7 +86,7 @@ for arch in x64 x86; do
     only_these_files "$unpacked" "mirokante-$version-windows-$arch/mirokante.exe" \
     "mirokante-$version-windows-$arch/README.txt" "mirokante-$version-windows-$arch/LICENSE.txt"
   check "$arch zip: README.txt and LICENSE.txt as Notepad reads them" \
-    sh -c "$(declare -f windows_text); windows_text '$folder/README.txt' && windows_text '$folder/LICENSE.txt'"
+    bash -c "$(declare -f windows_text); windows_text '$folder/README.txt' && windows_text '$folder/LICENSE.txt'"
   check "$arch zip: the guide is the Japanese one, as plain text" \
     sh -c "grep -q '使い方' '$folder/README.txt' && ! grep -q '](' '$folder/README.txt'"
   check "$arch zip: icon, Windows' own DLLs only, random base, no executable data" \
@@ -111,7 +111,7 @@ check "deb: every session from the installed program, byte for byte" \
 check "deb: --help, --version and a bad argument" \
   python3 "$top/tests/command_line_test.py" --program "$root/usr/bin/mirokante" --version "$version"
 check "deb: PIE, stack protector, fortify, relro and immediate binding" \
-  hardening-check --nocfprotection --nostackclash "$root/usr/bin/mirokante"
+  hardening-check --nocfprotection "$root/usr/bin/mirokante"
 check "deb: the copyright file and the changelog" \
   sh -c "grep -q '^License: Expat' '$root/usr/share/doc/mirokante/copyright' &&
     zcat '$root/usr/share/doc/mirokante/changelog.gz' | grep -q '^mirokante ($version)'"
@@ -119,7 +119,7 @@ check "deb: the English manual page renders" \
   renders "$root/usr/share/man/man1/mirokante.1.gz" "EXIT STATUS"
 localedef --no-warnings=ascii -i ja_JP -f UTF-8 "$work/ja_JP.UTF-8" 2>/dev/null
 check "deb: the Japanese manual page renders" \
-  env LOCPATH="$work" LC_ALL=ja_JP.UTF-8 sh -c "$(declare -f renders); renders \
+  env LOCPATH="$work" LC_ALL=ja_JP.UTF-8 bash -c "$(declare -f renders); renders \
     '$root/usr/share/man/ja/man1/mirokante.1.gz' '終了ステータス'"
 
 check "source: the commit's tree under mirokante-$version/" \
