@@ -76,6 +76,10 @@ mirokante-$version-windows-x86.zip mirokante-$version.tar.gz mirokante_${version
 export WINEPREFIX="$work/wine" WINEDEBUG=-all
 wine wineboot --init >/dev/null 2>&1
 wineserver -w
+# One server for every run below, not one started for each; its helper
+# processes start here, so that they hold no pipe of a run.
+wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1
 for arch in x64 x86; do
   unpacked="$work/zip-$arch"
   mkdir "$unpacked"

@@ -2,7 +2,9 @@
 """A terminal is left as it was found: when the terminal stops taking output
 in the middle of the coloured screens and the program is interrupted or
 terminated, the last colour sequence it wrote is a reset, and it still dies
-of that signal, as the shell expects."""
+of that signal, as the shell expects. Stopped by Ctrl+Z (SIGTSTP) under a
+shell with job control, it resets the colour before the shell's prompt, and
+after `fg` the screen goes on in its colour."""
 import argparse
 import os
 import pty
@@ -16,7 +18,11 @@ import sys
 import termios
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from expected_screens import about, version  # noqa: E402
+
 TRIES = 12
+STOP_TRIES = 6
 SGR = re.compile(rb"\x1b\[[0-9;]*m")
 RESET = b"\x1b[0m"
 # Many coloured screens typed at once: far more output than the terminal
@@ -43,18 +49,7 @@ def one_try(program, signal_number):
     # The reader stops reading; the program fills the terminal and waits.
     time.sleep(0.3 + random.random() * 0.3)
     process.send_signal(signal_number)
-    shown = b""
-    while True:
-        ready, _, _ = select.select([primary], [], [], 10)
-        if not ready:
-            break
-        try:
-            chunk = os.read(primary, 65536)
-        except OSError:  # the program has gone and closed its side
-            break
-        if not chunk:
-            break
-        shown += chunk
+    shown = read_for(primary, 10)  # until the program has gone and closed its side
     os.close(primary)
     try:
         status = process.wait(timeout=10)
@@ -70,6 +65,78 @@ def one_try(program, signal_number):
     return None
 
 
+def read_for(descriptor, quiet):
+    """What arrives until nothing has come for `quiet` seconds."""
+    got = b""
+    while select.select([descriptor], [], [], quiet)[0]:
+        try:
+            chunk = os.read(descriptor, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        got += chunk
+    return got
+
+
+def coloured_lines(transcript):
+    """Each complete line with the set of colour sequences its visible
+    characters were written in (None for none)."""
+    lines, text, colours, colour = [], "", set(), None
+    for piece in re.split(r"(\x1b\[[0-9;]*m)", transcript.replace("\r", "")):
+        if piece.startswith("\x1b["):
+            colour = None if piece == "\x1b[0m" else piece
+            continue
+        for character in piece:
+            if character == "\n":
+                lines.append((text.strip(), colours))
+                text, colours = "", set()
+            else:
+                text += character
+                if not character.isspace():
+                    colours.add(colour)
+    return lines
+
+
+# Lines of the coloured screens, each with the colour it must be shown in.
+COLOURED = {line.strip(): "\x1b[36m" for line in about.splitlines() if line.strip()}
+COLOURED.update({line.strip(): "\x1b[33m" for line in version.splitlines() if line.strip()})
+
+
+def stop_and_continue(program):
+    pid, primary = pty.fork()
+    if pid == 0:
+        os.execvpe("bash", ["bash", "--norc", "--noprofile", "-i"],
+                   dict(os.environ, PS1="$ ", TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8"))
+    try:
+        read_for(primary, 0.5)
+        os.write(primary, b"stty -echo; " + " ".join(program).encode() + b"\r")
+        read_for(primary, 0.5)
+        os.write(primary, TYPED)
+        time.sleep(0.3 + random.random() * 0.3)
+        children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True,
+                                  text=True).stdout.split()
+        if not children:
+            return "SIGTSTP: the program did not start under the shell"
+        os.kill(int(children[0]), signal.SIGTSTP)
+        stopped = read_for(primary, 1.0)
+        os.write(primary, b"fg\r")
+        resumed = read_for(primary, 1.0)
+        os.kill(int(children[0]), signal.SIGKILL)
+    finally:
+        os.close(primary)
+        os.waitpid(pid, 0)
+    if b"Stopped" not in stopped:
+        return f"SIGTSTP: the shell did not report the stop: {stopped[-200:]!r}"
+    colours = SGR.findall(stopped)
+    if colours and colours[-1] != RESET:
+        return f"SIGTSTP: the terminal was left in {colours[-1]!r} at the shell's prompt"
+    for text, seen in coloured_lines((stopped + resumed).decode("utf-8", "replace")):
+        if text in COLOURED and seen != {COLOURED[text]}:
+            return f"SIGTSTP: after fg, {text!r} was shown in {seen}, not {COLOURED[text]!r}"
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, nargs="+")
@@ -80,9 +147,12 @@ def main():
             failure = one_try(args.program, signal_number)
             if failure:
                 failures.append(failure)
-    for failure in failures:
+    stop_failures = [f for f in (stop_and_continue(args.program) for _ in range(STOP_TRIES)) if f]
+    for failure in failures + stop_failures:
         print(failure)
-    print(f"{4 * TRIES - len(failures)} of {4 * TRIES} interrupted runs left the terminal reset")
+    print(f"{4 * TRIES - len(failures)} of {4 * TRIES} interrupted runs left the terminal reset; "
+          f"{STOP_TRIES - len(stop_failures)} of {STOP_TRIES} stopped runs reset it and coloured it again")
+    failures += stop_failures
     return 1 if failures else 0
 
 
