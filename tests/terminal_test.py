@@ -199,11 +199,15 @@ def main():
         run_session(args.program, PLAIN_STEPS, NO_COLOR="1")
         run_session(args.program, PLAIN_STEPS, TERM="dumb")
         with tempfile.TemporaryDirectory() as locales:
-            # A terminal whose locale is Shift_JIS gets the bytes unchanged.
-            subprocess.run(["localedef", "--no-warnings=ascii", "-f", "SHIFT_JIS", "-i", "ja_JP",
-                            os.path.join(locales, "ja_JP.SJIS")], check=True)
-            run_session(args.program, STEPS, encoding="cp932", LOCPATH=locales,
-                        LANG="ja_JP.SJIS", LC_ALL="ja_JP.SJIS")
+            # A terminal whose locale is Shift_JIS, or its superset
+            # Shift_JIS X 0213, gets the bytes unchanged.
+            shift_jis_locales = (("SHIFT_JIS", "ja_JP.SJIS"),
+                                 ("SHIFT_JISX0213", "ja_JP.SHIFT_JISX0213"))
+            for charmap, name in shift_jis_locales:
+                subprocess.run(["localedef", "--no-warnings=ascii", "-f", charmap, "-i", "ja_JP",
+                                os.path.join(locales, name)], check=True)
+                run_session(args.program, STEPS, encoding="cp932", LOCPATH=locales, LANG=name,
+                            LC_ALL=name)
     print("the sessions in a terminal came out as expected")
     return 0
 
