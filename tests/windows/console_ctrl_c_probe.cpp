@@ -1,0 +1,97 @@
+// Ctrl+C while the program waits at its menu in a console whose colour was
+// changed meanwhile (as if a coloured screen were being written): the program
+// ends, and the console has the colour it had when the program started.
+//
+//   console_ctrl_c_probe.exe PATH-OF-mirokante.exe
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr WORD WHITE_ON_BLUE =
+    FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE | FOREGROUND_INTENSITY | BACKGROUND_BLUE;
+constexpr WORD CYAN = FOREGROUND_GREEN | FOREGROUND_BLUE;
+constexpr int MOST_WAITS = 300;  // of 100 ms each
+
+WORD current_attributes(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(console, &info);
+  return info.wAttributes;
+}
+
+// Whether a row of the screen so far starts with the menu's quit item.
+bool menu_shown(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(console, &info);
+  for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+    std::wstring row(info.dwSize.X, L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(console, row.data(), info.dwSize.X, {0, y}, &read);
+    if (row.find(L"00.") != std::wstring::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: console_ctrl_c_probe PROGRAM\n");
+    return 2;
+  }
+  // The probe itself stays to look at the console afterwards.
+  SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
+  HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  const WORD before = current_attributes(console);
+  SetConsoleTextAttribute(console, WHITE_ON_BLUE);
+
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE input_read = nullptr;
+  HANDLE input_write = nullptr;
+  CreatePipe(&input_read, &input_write, &inherited, 0);
+  SetHandleInformation(input_write, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input_read;
+  startup.hStdOutput = console;
+  startup.hStdError = console;
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"\"" + std::wstring(argv[1]) + L"\"";
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    std::fprintf(stderr, "cannot start the program\n");
+    return 1;
+  }
+  CloseHandle(input_read);
+  const char start[] = "1\n";
+  DWORD written = 0;
+  WriteFile(input_write, start, sizeof start - 1, &written, nullptr);
+  for (int wait = 0; wait < MOST_WAITS && !menu_shown(console); ++wait) {
+    Sleep(100);
+  }
+  Sleep(200);  // the program now waits for a menu choice
+  SetConsoleTextAttribute(console, CYAN);
+  GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  const DWORD waited = WaitForSingleObject(process.hProcess, 10000);
+  const WORD after = current_attributes(console);
+  SetConsoleTextAttribute(console, before);
+  CloseHandle(input_write);
+
+  int failures = 0;
+  if (waited != WAIT_OBJECT_0) {
+    std::printf("the program did not end on Ctrl+C\n");
+    TerminateProcess(process.hProcess, 1);
+    ++failures;
+  }
+  if (after != WHITE_ON_BLUE) {
+    std::printf("console attributes 0x%02X after Ctrl+C, expected 0x%02X\n", after, WHITE_ON_BLUE);
+    ++failures;
+  }
+  std::printf(failures == 0 ? "the console's colour came back\n" : "%d faults\n", failures);
+  return failures == 0 ? 0 : 1;
+}
