@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/windows/console_probe.h"
+
 namespace {
 
-constexpr WORD WHITE_ON_BLUE =
-    FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE | FOREGROUND_INTENSITY | BACKGROUND_BLUE;
 constexpr WORD CYAN = FOREGROUND_GREEN | FOREGROUND_BLUE;
 constexpr WORD DARK_YELLOW = FOREGROUND_RED | FOREGROUND_GREEN;
 
@@ -98,29 +98,14 @@ int wmain(int argc, wchar_t** argv) {
   GetConsoleScreenBufferInfo(console, &before);
   SetConsoleTextAttribute(console, WHITE_ON_BLUE);
 
-  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  HANDLE input_read = nullptr;
-  HANDLE input_write = nullptr;
-  CreatePipe(&input_read, &input_write, &inherited, 0);
-  SetHandleInformation(input_write, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input_read;
-  startup.hStdOutput = console;
-  startup.hStdError = console;
-  PROCESS_INFORMATION process{};
-  std::wstring command = L"\"" + std::wstring(argv[1]) + L"\"";
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  ProbedProgram started;
+  if (!start_in_console(console, argv[1], started)) {
     std::fprintf(stderr, "cannot start the program\n");
     return 1;
   }
-  CloseHandle(input_read);
-  const char session[] = "1\n11\n1\n22\n1\n0\n";
-  DWORD written = 0;
-  WriteFile(input_write, session, sizeof session - 1, &written, nullptr);
-  CloseHandle(input_write);
+  type_into(started, "1\n11\n1\n22\n1\n0\n");
+  CloseHandle(started.input);
+  const PROCESS_INFORMATION& process = started.process;
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 1;
   GetExitCodeProcess(process.hProcess, &status);

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/windows/console_probe.h"
+
 namespace {
 
-constexpr WORD WHITE_ON_BLUE =
-    FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE | FOREGROUND_INTENSITY | BACKGROUND_BLUE;
 constexpr WORD CYAN = FOREGROUND_GREEN | FOREGROUND_BLUE;
 constexpr int MOST_WAITS = 300;  // of 100 ms each
 
@@ -49,28 +49,13 @@ int wmain(int argc, wchar_t** argv) {
   const WORD before = current_attributes(console);
   SetConsoleTextAttribute(console, WHITE_ON_BLUE);
 
-  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  HANDLE input_read = nullptr;
-  HANDLE input_write = nullptr;
-  CreatePipe(&input_read, &input_write, &inherited, 0);
-  SetHandleInformation(input_write, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input_read;
-  startup.hStdOutput = console;
-  startup.hStdError = console;
-  PROCESS_INFORMATION process{};
-  std::wstring command = L"\"" + std::wstring(argv[1]) + L"\"";
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  ProbedProgram started;
+  if (!start_in_console(console, argv[1], started)) {
     std::fprintf(stderr, "cannot start the program\n");
     return 1;
   }
-  CloseHandle(input_read);
-  const char start[] = "1\n";
-  DWORD written = 0;
-  WriteFile(input_write, start, sizeof start - 1, &written, nullptr);
+  type_into(started, "1\n");
+  const PROCESS_INFORMATION& process = started.process;
   for (int wait = 0; wait < MOST_WAITS && !menu_shown(console); ++wait) {
     Sleep(100);
   }
@@ -80,7 +65,7 @@ int wmain(int argc, wchar_t** argv) {
   const DWORD waited = WaitForSingleObject(process.hProcess, 10000);
   const WORD after = current_attributes(console);
   SetConsoleTextAttribute(console, before);
-  CloseHandle(input_write);
+  CloseHandle(started.input);
 
   int failures = 0;
   if (waited != WAIT_OBJECT_0) {
