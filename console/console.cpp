@@ -26,9 +26,10 @@ struct Console {
 
 Console console;
 
-// Said once, when it happens; from then on nothing is written or read.
-void note_failure(bool still_writing) {
-  if (still_writing || console.failed) {
+// A failed write is said once, when it happens; from then on nothing is
+// written or read, and the run ends.
+void take_note_of(bool output_works) {
+  if (output_works || console.failed) {
     return;
   }
   console.failed = true;
@@ -37,7 +38,7 @@ void note_failure(bool still_writing) {
 
 void deliver(std::string_view bytes) {
   if (!console.failed && !bytes.empty()) {
-    note_failure(platform_write(bytes));
+    take_note_of(platform_write(bytes));
   }
 }
 
@@ -110,13 +111,13 @@ void write_number_text(const ResultRow& row, std::int64_t value) {
 
 void set_text_colour(Attributes attributes) {
   if (!console.failed) {
-    note_failure(platform_set_colour(attributes));
+    take_note_of(platform_set_colour(attributes));
   }
 }
 
 void restore_text_colour() {
   if (!console.failed) {
-    note_failure(platform_restore_colour());
+    take_note_of(platform_restore_colour());
   }
 }
 
