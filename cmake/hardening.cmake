@@ -10,10 +10,10 @@ endif()
 # Not with the sanitizers or the fuzzer, which bring their own checks.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT MIROKANTE_SANITIZE AND NOT MIROKANTE_FUZZ)
   include(CheckCXXCompilerFlag)
-  include(CheckPIESupported)
-  check_pie_supported()
-  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-  add_compile_options(-fstack-protector-strong -fstack-clash-protection)
+  # PIE rather than PIC for everything: PIC code would forgo the inlining
+  # that the text-copying loop lives on.
+  add_compile_options(-fPIE -fstack-protector-strong -fstack-clash-protection)
+  add_link_options(-pie)
   check_cxx_compiler_flag(-fcf-protection MIROKANTE_HAS_CF_PROTECTION)
   if(MIROKANTE_HAS_CF_PROTECTION)
     add_compile_options(-fcf-protection)
