@@ -66,9 +66,16 @@ bool write_bytes(std::string_view bytes) {
   return output.write_error == 0;
 }
 
+// A terminal that takes no output at all must not keep a dying program
+// alive: past this, SIGALRM ends it without the reset.
+constexpr unsigned RESET_DEADLINE_SECONDS = 2;
+
 void leave_terminal_as_found(int signal_number) {
   const int saved_errno = errno;
   if (colour_sequence_length > 0) {
+    if (signal_number != SIGTSTP) {
+      ::alarm(RESET_DEADLINE_SECONDS);
+    }
     write_all(RESET.data(), RESET.size());
   }
   if (signal_number != SIGTSTP) {
