@@ -70,21 +70,9 @@ bool write_bytes(std::string_view bytes) {
 // alive: past this, SIGALRM ends it without the reset.
 constexpr unsigned RESET_DEADLINE_SECONDS = 2;
 
-void leave_terminal_as_found(int signal_number) {
-  const int saved_errno = errno;
-  if (colour_sequence_length > 0) {
-    if (signal_number != SIGTSTP) {
-      ::alarm(RESET_DEADLINE_SECONDS);
-    }
-    write_all(RESET.data(), RESET.size());
-  }
-  if (signal_number != SIGTSTP) {
-    // The handler was reset on entry, so the signal now does what it would
-    // have done: the shell sees the process killed by it.
-    ::raise(signal_number);
-    errno = saved_errno;
-    return;
-  }
+// The default action of SIGTSTP, from inside its handler: the process stops
+// here and goes on when continued, with the handler in place again.
+void stop_until_continued() {
   struct sigaction own {};
   ::sigaction(SIGTSTP, nullptr, &own);
   ::signal(SIGTSTP, SIG_DFL);
@@ -92,10 +80,30 @@ void leave_terminal_as_found(int signal_number) {
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  ::raise(SIGTSTP);  // stopped here until continued
+  ::raise(SIGTSTP);
   ::sigaction(SIGTSTP, &own, nullptr);
-  if (colour_sequence_length > 0) {
-    write_all(colour_sequence, static_cast<std::size_t>(colour_sequence_length));
+}
+
+// Only async-signal-safe calls.
+void leave_terminal_as_found(int signal_number) {
+  const int saved_errno = errno;
+  const bool coloured = colour_sequence_length > 0;
+  if (signal_number == SIGTSTP) {
+    if (coloured) {
+      write_all(RESET.data(), RESET.size());
+    }
+    stop_until_continued();
+    if (colour_sequence_length > 0) {  // the screen is still being written
+      write_all(colour_sequence, static_cast<std::size_t>(colour_sequence_length));
+    }
+  } else {
+    if (coloured) {
+      ::alarm(RESET_DEADLINE_SECONDS);
+      write_all(RESET.data(), RESET.size());
+    }
+    // The handler was reset on entry, so the signal now does what it would
+    // have done: the shell sees the process killed by it.
+    ::raise(signal_number);
   }
   errno = saved_errno;
 }
