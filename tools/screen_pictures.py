@@ -3,7 +3,8 @@
 
 Runs the built program in a pseudo-terminal with a scripted session, lays its
 UTF-8 output out in an 80-column terminal emulator (Debian's python3-pyte),
-and writes one picture for each screen into the output folder:
+and writes one picture for each screen into the output folder, and one
+animated picture of a short session, typing included (session.svg):
 
     /usr/bin/python3 tools/screen_pictures.py --program build/mirokante --out docs/screens
 
@@ -89,6 +90,12 @@ class Session:
     def type(self, line):
         os.write(self.primary, (line + "\r").encode("ascii"))
 
+    def press(self, key):
+        """Types one key and waits for the terminal to show it."""
+        os.write(self.primary, key.encode("ascii"))
+        if key != "\r":
+            self.wait_for_end(key)
+
     def wait_for_end(self, tail):
         wanted = tail.encode("utf-8")
         deadline = time.monotonic() + TIMEOUT
@@ -107,15 +114,9 @@ class Session:
             raise SystemExit(f"the program ended with status {status}")
 
 
-def svg_of(screen):
-    width = COLUMNS * CELL_WIDTH + 2 * MARGIN
-    height = ROWS * CELL_HEIGHT + 2 * MARGIN
-    parts = [
-        f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-        f'viewBox="0 0 {width} {height}">',
-        f'<rect width="{width}" height="{height}" rx="6" fill="{BACKGROUND}"/>',
-        f'<g font-family="{FONTS}" font-size="{FONT_SIZE}">',
-    ]
+def glyphs_of(screen):
+    """The screen's characters as SVG elements, each at its own cell."""
+    parts = []
     for row in range(ROWS):
         line = screen.buffer[row]
         y = MARGIN + row * CELL_HEIGHT
@@ -138,8 +139,65 @@ def svg_of(screen):
             parts.append(f'<text x="{x}" y="{y + BASELINE}">{escape(cell.data)}</text>')
         if colour is not None:
             parts.append("</g>")
-    parts += ["</g>", "</svg>", ""]
+    return parts
+
+
+def svg_document(body, style=None):
+    width = COLUMNS * CELL_WIDTH + 2 * MARGIN
+    height = ROWS * CELL_HEIGHT + 2 * MARGIN
+    parts = [
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+        f'viewBox="0 0 {width} {height}">',
+    ]
+    if style:
+        parts.append(f"<style>{style}</style>")
+    parts += [
+        f'<rect width="{width}" height="{height}" rx="6" fill="{BACKGROUND}"/>',
+        f'<g font-family="{FONTS}" font-size="{FONT_SIZE}">',
+        *body,
+        "</g>",
+        "</svg>",
+        "",
+    ]
     return "\n".join(parts)
+
+
+def svg_of(screen):
+    return svg_document(glyphs_of(screen))
+
+
+def animation_of(frames):
+    """One picture that shows the frames in turn, for ever; each frame is
+    (screen glyphs, seconds shown). Viewers without CSS animation show the
+    last frame."""
+    total = sum(seconds for _, seconds in frames)
+    style = [f".frame{{opacity:0;animation:{total:g}s step-end infinite}}"
+             f".frame:last-of-type{{opacity:1}}"]
+    body = []
+    start = 0.0
+    for number, (glyphs, seconds) in enumerate(frames):
+        begin, end = 100 * start / total, 100 * (start + seconds) / total
+        start += seconds
+        keys = [f"0%{{opacity:{1 if begin == 0 else 0}}}", f"{begin:.3f}%{{opacity:1}}",
+                f"{end:.3f}%{{opacity:0}}" if end < 100 else "100%{opacity:1}"]
+        style.append(f"@keyframes f{number}{{{''.join(keys)}}}")
+        body.append(f'<g class="frame" style="animation-name:f{number}">')
+        body += glyphs
+        body.append("</g>")
+    return svg_document(body, "".join(style))
+
+
+# The animated session: each step typed a key at a time, then its answer.
+TYPING_SECONDS, SCREEN_SECONDS = 0.2, 2.0
+SESSION = [
+    (None, "入力してください。\n"),
+    ("1", MENU_END),
+    ("3", "身長を入力してください。" + "\n" * 3),
+    ("170", "体重を入力してください。" + "\n" * 3),
+    ("65", CONTINUE + "\n" * 2),
+    ("1", MENU_END),
+    ("0", "終了します。\n"),
+]
 
 
 def make_pictures(program):
@@ -160,6 +218,27 @@ def make_pictures(program):
     return pictures
 
 
+def make_animation(program):
+    """A whole short session as a person sees it: each key as it is typed,
+    and each screen the program answers with."""
+    session = Session(program)
+    frames = []
+    try:
+        for typed, tail in SESSION:
+            for key in typed or "":
+                session.press(key)
+                frames.append((glyphs_of(session.screen), TYPING_SECONDS))
+            if typed is not None:
+                session.press("\r")
+            session.wait_for_end(tail)
+            frames.append((glyphs_of(session.screen), SCREEN_SECONDS))
+        session.finish()
+    finally:
+        if session.process.poll() is None:
+            session.process.kill()
+    return animation_of(frames)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, nargs="+", help="the built program")
@@ -169,6 +248,7 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     for name, svg in make_pictures(args.program).items():
         (out / f"{name}.svg").write_text(svg, encoding="utf-8")
+    (out / "session.svg").write_text(make_animation(args.program), encoding="utf-8")
     return 0
 
 
