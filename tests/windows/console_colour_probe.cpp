@@ -20,25 +20,6 @@ namespace {
 constexpr WORD CYAN = FOREGROUND_GREEN | FOREGROUND_BLUE;
 constexpr WORD DARK_YELLOW = FOREGROUND_RED | FOREGROUND_GREEN;
 
-struct Row {
-  std::wstring characters;
-  std::vector<WORD> attributes;
-};
-
-std::vector<Row> read_screen(HANDLE console) {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  GetConsoleScreenBufferInfo(console, &info);
-  std::vector<Row> rows;
-  for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
-    Row row{std::wstring(info.dwSize.X, L' '), std::vector<WORD>(info.dwSize.X)};
-    DWORD read = 0;
-    ReadConsoleOutputCharacterW(console, row.characters.data(), info.dwSize.X, {0, y}, &read);
-    ReadConsoleOutputAttribute(console, row.attributes.data(), info.dwSize.X, {0, y}, &read);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 // The attribute of every visible character of the row, or 0 when they differ.
 WORD row_colour(const Row& row) {
   WORD colour = 0;

@@ -21,15 +21,10 @@ WORD current_attributes(HANDLE console) {
   return info.wAttributes;
 }
 
-// Whether a row of the screen so far starts with the menu's quit item.
+// Whether a row of the screen so far holds the menu's quit item.
 bool menu_shown(HANDLE console) {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  GetConsoleScreenBufferInfo(console, &info);
-  for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
-    std::wstring row(info.dwSize.X, L' ');
-    DWORD read = 0;
-    ReadConsoleOutputCharacterW(console, row.data(), info.dwSize.X, {0, y}, &read);
-    if (row.find(L"00.") != std::wstring::npos) {
+  for (const Row& row : read_screen(console)) {
+    if (row.characters.find(L"00.") != std::wstring::npos) {
       return true;
     }
   }

@@ -5,9 +5,31 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 inline constexpr WORD WHITE_ON_BLUE =
     FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE | FOREGROUND_INTENSITY | BACKGROUND_BLUE;
+
+// One row of the console's screen: its characters and their attributes.
+struct Row {
+  std::wstring characters;
+  std::vector<WORD> attributes;
+};
+
+// The rows written so far.
+inline std::vector<Row> read_screen(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(console, &info);
+  std::vector<Row> rows;
+  for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+    Row row{std::wstring(info.dwSize.X, L' '), std::vector<WORD>(info.dwSize.X)};
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(console, row.characters.data(), info.dwSize.X, {0, y}, &read);
+    ReadConsoleOutputAttribute(console, row.attributes.data(), info.dwSize.X, {0, y}, &read);
+    rows.push_back(row);
+  }
+  return rows;
+}
 
 struct ProbedProgram {
   PROCESS_INFORMATION process{};
