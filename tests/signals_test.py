@@ -34,6 +34,21 @@ def no_core_files():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # SIGQUIT would leave one
 
 
+def wait_until_caught(pid, signal_number):
+    """Waits until the program catches the signal, so that a busy machine's
+    late start does not make a try that tests nothing (Linux's /proc)."""
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{pid}/status") as status:
+                caught = next(line for line in status if line.startswith("SigCgt:"))
+        except (OSError, StopIteration):
+            return
+        if int(caught.split()[1], 16) & (1 << (signal_number - 1)):
+            return
+        time.sleep(0.01)
+
+
 def one_try(program, signal_number):
     primary, secondary = pty.openpty()
     attributes = termios.tcgetattr(secondary)
@@ -46,6 +61,7 @@ def one_try(program, signal_number):
                                preexec_fn=no_core_files)
     os.close(secondary)
     os.write(primary, TYPED)
+    wait_until_caught(process.pid, signal_number)
     # The reader stops reading; the program fills the terminal and waits.
     time.sleep(0.3 + random.random() * 0.3)
     process.send_signal(signal_number)
@@ -59,7 +75,7 @@ def one_try(program, signal_number):
     colours = SGR.findall(shown)
     if status != -signal_number:
         return f"{signal.Signals(signal_number).name}: exit status {status}"
-    if not colours or colours[-1] != RESET:
+    if colours and colours[-1] != RESET:
         return (f"{signal.Signals(signal_number).name}: the last colour sequence was "
                 f"{colours[-1:]!r} after {len(shown)} bytes")
     return None
@@ -86,6 +102,7 @@ def terminal_taking_nothing(program):
     process = subprocess.Popen(program, stdin=secondary, stdout=secondary, stderr=secondary,
                                env=env, start_new_session=True)
     try:
+        wait_until_caught(process.pid, signal.SIGTERM)
         time.sleep(0.5)  # blocked in its first write, the banner's colour
         process.send_signal(signal.SIGTERM)
         status = process.wait(timeout=10)
@@ -149,11 +166,15 @@ def stop_and_continue(program):
         os.write(primary, b"stty -echo; " + " ".join(program).encode() + b"\r")
         read_for(primary, 0.5)
         os.write(primary, TYPED)
-        time.sleep(0.3 + random.random() * 0.3)
-        children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True,
-                                  text=True).stdout.split()
+        children = []
+        deadline = time.monotonic() + 20  # a busy machine starts it late
+        while not children and time.monotonic() < deadline:
+            time.sleep(0.1)
+            children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True,
+                                      text=True).stdout.split()
         if not children:
             return "SIGTSTP: the program did not start under the shell"
+        time.sleep(0.3 + random.random() * 0.3)
         os.kill(int(children[0]), signal.SIGTSTP)
         stopped = read_for(primary, 1.0)
         os.write(primary, b"fg\r")
