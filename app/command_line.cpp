@@ -28,22 +28,25 @@ bool is_help(std::string_view argument) {
   return argument == "--help" || (WINDOWS_OPTIONS && argument == "/?");
 }
 
+bool is_option(std::string_view argument) {
+  return is_help(argument) || argument == "--version";
+}
+
 }  // namespace
 
 CommandLine read_command_line(int argc, const char* const* argv) {
   if (argc <= 1) {
     return {Request::session, {}};
   }
-  const std::string_view first = argv[1];
-  if (argc == 2 && is_help(first)) {
-    return {Request::usage, {}};
+  for (int i = 1; i < argc; ++i) {
+    if (!is_option(argv[i])) {
+      return {Request::bad_argument, argv[i]};
+    }
   }
-  if (argc == 2 && first == "--version") {
-    return {Request::version, {}};
+  if (argc > 2) {
+    return {Request::more_than_one, {}};
   }
-  // One option alone; anything else, or anything more, is not understood.
-  const bool first_understood = is_help(first) || first == "--version";
-  return {Request::bad_argument, first_understood ? std::string_view(argv[2]) : first};
+  return {is_help(argv[1]) ? Request::usage : Request::version, {}};
 }
 
 int answer_command_line(const CommandLine& command_line) {
@@ -52,6 +55,9 @@ int answer_command_line(const CommandLine& command_line) {
       return write_to_standard_output({USAGE}) ? 0 : 1;
     case Request::version:
       return write_to_standard_output({"mirokante " MIROKANTE_VERSION "\n"}) ? 0 : 1;
+    case Request::more_than_one:
+      write_to_standard_error({"mirokante: one option at a time; try 'mirokante --help'\n"});
+      return BAD_USAGE_STATUS;
     case Request::bad_argument:
     case Request::session:
       break;

@@ -3,7 +3,8 @@
 
 #include <string_view>
 
-enum class Request { session, usage, version, bad_argument };
+// more_than_one: every argument is an option, but only one is answered.
+enum class Request { session, usage, version, bad_argument, more_than_one };
 
 struct CommandLine {
   Request request;

@@ -14,7 +14,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 cmake -S "$top" -B "$top/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DMIROKANTE_TESTS=OFF -DMIROKANTE_WINDOWS=OFF >/dev/null
+  -DBUILD_TESTING=OFF -DMIROKANTE_WINDOWS=OFF >/dev/null
 cmake --build "$top/build-bench" >/dev/null
 program="$top/build-bench/mirokante"
 

@@ -1,9 +1,9 @@
 # Beside the native build, the Windows program cross-built with mingw-w64 into
 # windows/mirokante.exe, so that the tests can run it under Wine. On by
-# default where the cross compiler is installed.
+# default when testing, where the cross compiler is installed.
 find_program(MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
-if(MINGW_CXX)
+if(MINGW_CXX AND BUILD_TESTING)
   set(windows_default ON)
 else()
   set(windows_default OFF)
@@ -20,7 +20,7 @@ if(MIROKANTE_WINDOWS)
     BINARY_DIR ${PROJECT_BINARY_DIR}/windows
     CMAKE_GENERATOR Ninja
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
-               -DCMAKE_BUILD_TYPE=Release -DMIROKANTE_TESTS=${MIROKANTE_TESTS}
+               -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=${BUILD_TESTING}
     BUILD_BYPRODUCTS ${MIROKANTE_WINDOWS_EXE} ${MIROKANTE_WINDOWS_COLOUR_PROBE}
                      ${MIROKANTE_WINDOWS_CTRL_C_PROBE}
     BUILD_ALWAYS ON

@@ -35,13 +35,19 @@ def main():
     if (status, out, err) != (0, f"mirokante {args.version}\n".encode(), b""):
         failures.append(f"--version: status {status}, output {out!r}, errors {err!r}")
 
-    bad = [["--colour"], ["-h"], ["1"], ["--help", "--version"], ["--version", "extra"]]
+    # The first argument that is not an option is named; options alone are
+    # answered one at a time.
+    refusals = [(["--colour"], "unknown argument '--colour'"), (["-h"], "unknown argument '-h'"),
+                (["1"], "unknown argument '1'"), (["--version", "extra"], "unknown argument 'extra'"),
+                (["--help", "x", "--version"], "unknown argument 'x'"),
+                (["--help", "--version"], "one option at a time"),
+                (["--help", "--help"], "one option at a time"),
+                (["--version", "--version", "--help"], "one option at a time")]
     if not args.windows:
-        bad.append(["/?"])
-    for arguments in bad:
+        refusals.append((["/?"], "unknown argument '/?'"))
+    for arguments, said in refusals:
         status, out, err = run(program, *arguments)
-        named = arguments[-1] if len(arguments) > 1 else arguments[0]
-        expected = f"mirokante: unknown argument '{named}'; try 'mirokante --help'\n".encode()
+        expected = f"mirokante: {said}; try 'mirokante --help'\n".encode()
         if (status, out, err) != (2, b"", expected):
             failures.append(f"{arguments}: status {status}, output {out[:60]!r}, errors {err!r}")
 

@@ -91,8 +91,8 @@ for arch in x64 x86; do
     "mirokante-$version-windows-$arch/README.txt" "mirokante-$version-windows-$arch/LICENSE.txt"
   check "$arch zip: README.txt and LICENSE.txt as Notepad reads them" \
     bash -c "$(declare -f windows_text); windows_text '$folder/README.txt' && windows_text '$folder/LICENSE.txt'"
-  check "$arch zip: the guide is the Japanese one, as plain text" \
-    sh -c "grep -q '使い方' '$folder/README.txt' && ! grep -q '](' '$folder/README.txt'"
+  check "$arch zip: README.txt is the Windows users' guide" \
+    cmp <(tr -d '\r' <"$folder/README.txt") <(printf '\357\273\277'; cat "$top/docs/windows-readme.ja.txt")
   check "$arch zip: icon, Windows' own DLLs only, random base, no executable data" \
     python3 "$top/tests/windows_binary_test.py" --exe "$exe" \
     --objdump x86_64-w64-mingw32-objdump --wrestool wrestool
@@ -107,8 +107,13 @@ done
 
 deb="$dist/mirokante_${version}_amd64.deb"
 root="$work/root"
+# Lintian runs as nobody, who may not enter the folder of this checkout (a
+# home folder of mode 0700): it gets a copy of the package in a folder of its
+# own, and starts there.
+mkdir -m 755 "$work/lintian"
+install -m 644 "$deb" "$work/lintian/"
 check "deb: lintian --pedantic -I -E says nothing" \
-  no_output runuser -u nobody -- lintian --pedantic -I -E "$deb"
+  no_output sh -c "cd '$work/lintian' && exec runuser -u nobody -- lintian --pedantic -I -E '${deb##*/}'"
 dpkg-deb -x "$deb" "$root"
 check "deb: every session from the installed program, byte for byte" \
   sessions "$root/usr/bin/mirokante"

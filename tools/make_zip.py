@@ -1,65 +1,22 @@
 #!/usr/bin/env python3
 """Packs the Windows program into the zip a user downloads:
 
-    python3 tools/make_zip.py --exe build/mirokante.exe --guide README.ja.md \
+    python3 tools/make_zip.py --exe build/mirokante.exe --guide docs/windows-readme.ja.txt \
         --license LICENSE --out dist/mirokante-0.0-windows-x64.zip
 
 The zip holds one folder, named after the zip, with mirokante.exe, README.txt
-(the Japanese guide as plain text) and LICENSE.txt; the texts are UTF-8 with
+(the Japanese guide for Windows users) and LICENSE.txt; the texts are UTF-8 with
 a byte-order mark and CR LF line ends, so that Notepad on any Windows shows
 them. Every entry carries the time of SOURCE_DATE_EPOCH (the commit's), so
 the same files always give the same zip."""
 import argparse
 import os
 import pathlib
-import re
 import sys
 import time
-import unicodedata
 import zipfile
 
 BYTE_ORDER_MARK = "\ufeff"
-
-
-def display_width(text):
-    return sum(2 if unicodedata.east_asian_width(c) in "WFA" and ord(c) > 0x7F else 1
-               for c in text)
-
-
-def plain_text(markdown):
-    """The guide without Markdown's marks: pictures dropped (they are not in
-    the zip), links as their words, headings underlined or marked, tables as
-    columns, commands indented."""
-    lines = []
-    in_code = False
-    for line in markdown.splitlines():
-        if line.startswith("```"):
-            in_code = not in_code
-            continue
-        if in_code:
-            lines.append("    " + line)
-            continue
-        if re.fullmatch(r"!\[[^\]]*\]\([^)]*\)", line.strip()):
-            continue
-        if re.fullmatch(r"\|(\s*-+\s*\|)+", line.strip()):
-            continue
-        line = re.sub(r"\[([^\]]*)\]\(([^)]*)\)", r"\1", line)
-        line = re.sub(r"^\*\*(.*)\*\*$", r"■ \1", line)  # a question of its own
-        line = line.replace("**", "").replace("`", "")
-        if line.startswith("|"):
-            line = "  " + "   ".join(cell.strip() for cell in line.strip().strip("|").split("|"))
-        heading = re.match(r"(#+) (.*)", line)
-        if heading:
-            level, title = len(heading.group(1)), heading.group(2)
-            rule = {1: "=", 2: "-"}.get(level)
-            lines.append(title if rule else "◆ " + title)
-            if rule:
-                lines.append(rule * display_width(title))
-            continue
-        lines.append(line)
-    text = "\n".join(lines)
-    text = re.sub(r"\n{3,}", "\n\n", text).strip("\n") + "\n"
-    return text
 
 
 def windows_text(text):
@@ -91,7 +48,7 @@ def main():
     with zipfile.ZipFile(out, "w") as archive:
         add(archive, f"{folder}/mirokante.exe", pathlib.Path(args.exe).read_bytes(), date_time,
             executable=True)
-        add(archive, f"{folder}/README.txt", windows_text(plain_text(guide)), date_time)
+        add(archive, f"{folder}/README.txt", windows_text(guide), date_time)
         add(archive, f"{folder}/LICENSE.txt", windows_text(licence), date_time)
     return 0
 

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages of the named groups of tools/debian-packages.txt
+# (build, test, windows, fuzz, release; "build test windows" when none is
+# named), asking sudo for root when not run as root.
+#   tools/install-dependencies.sh [GROUP...]
+set -euo pipefail
+list="$(cd "$(dirname "$0")" && pwd)/debian-packages.txt"
+if [ "$(id -u)" -ne 0 ]; then
+  exec sudo -- "$0" "$@"
+fi
+[ "$#" -gt 0 ] || set -- build test windows
+
+packages=()
+for group in "$@"; do
+  line="$(grep -E "^$group:" "$list" || true)"
+  if [ -z "$line" ]; then
+    echo "install-dependencies.sh: no group '$group' in $list" >&2
+    exit 2
+  fi
+  read -r -a words <<<"${line#*:}"
+  packages+=("${words[@]}")
+done
+
+export DEBIAN_FRONTEND=noninteractive
+# A 32-bit package (wine32:i386) needs its architecture known first.
+if printf '%s\n' "${packages[@]}" | grep -q ':i386$'; then
+  dpkg --add-architecture i386
+fi
+apt-get update
+apt-get install -y --no-install-recommends "${packages[@]}"
