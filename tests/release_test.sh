@@ -135,10 +135,48 @@ check "source: the commit's tree under mirokante-$version/" \
   sh -c "tar -tzf '$dist/mirokante-$version.tar.gz' | grep -qx 'mirokante-$version/CMakeLists.txt' &&
     ! tar -tzf '$dist/mirokante-$version.tar.gz' | grep -q '^mirokante-$version/build'"
 
-git clone --quiet --no-local "$top" "$work/copy"
-check "the same release from a copy of the source in another folder" \
-  sh -c "bash '$work/copy/tools/release.sh' '$work/dist' >/dev/null &&
+# The copy sits in a folder of its own beside files whose names start like
+# the artefacts': none of them is the release's to remove.
+neighbours="$work/x"
+mkdir -p "$neighbours/mirokante-old"
+echo notes >"$neighbours/mirokante-notes.txt"
+git clone --quiet --no-local "$top" "$neighbours/mirokante"
+export copy="$neighbours/mirokante"
+mkdir "$work/dist"
+echo kept >"$work/dist/mirokante-notes.txt"
+
+refused() {  # the words the refusal must hold, then the release's arguments
+  local said="$1" printed
+  shift
+  if printed="$(bash "$copy/tools/release.sh" "$@" 2>&1)"; then
+    echo "not refused: $printed"
+    return 1
+  fi
+  grep -q -- "$said" <<<"$printed" || { echo "$printed"; return 1; }
+}
+check "an output folder that holds the source is refused, and nothing removed" \
+  bash -c "$(declare -f refused); cd '$copy' && refused 'holds the source' .. && refused 'holds the source' '$copy' &&
+    [ -d '$neighbours/mirokante-old' ] && [ -f '$neighbours/mirokante-notes.txt' ] &&
+    [ -f '$copy/CMakeLists.txt' ]"
+printf '\n' >>"$copy/LICENSE"
+check "a tree with uncommitted changes is refused, the changes named" \
+  bash -c "$(declare -f refused); cd '$copy' && refused 'uncommitted changes.*LICENSE' '$work/dist'"
+git -C "$copy" checkout --quiet LICENSE
+
+# The releaser's own settings change no byte: a private umask, a collation
+# that sorts otherwise, and git told to give text files CR LF ends and
+# archives another umask.
+localedef --no-warnings=ascii -i en_US -f UTF-8 "$work/en_US.UTF-8" 2>/dev/null
+printf '[core]\n\tautocrlf = true\n\teol = crlf\n[tar]\n\tumask = 0\n[safe]\n\tdirectory = *\n' \
+  >"$work/gitconfig"
+check "the same release from a copy in another folder, under the releaser's own settings" \
+  sh -c "cd '$copy' && umask 077 && LOCPATH='$work' LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 \
+    GIT_CONFIG_GLOBAL='$work/gitconfig' bash tools/release.sh '$work/dist' >/dev/null &&
     cmp '$dist/SHA256SUMS' '$work/dist/SHA256SUMS' || diff '$dist/SHA256SUMS' '$work/dist/SHA256SUMS'"
+check "the release replaced its own files only" \
+  sh -c "[ \"\$(cat '$work/dist/mirokante-notes.txt')\" = kept ]"
+check "SHA256SUMS in byte order, every archive's folders 0755 and its files 0644 or 0755" \
+  python3 "$top/tests/archive_modes.py" "$dist"
 
 echo "release: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

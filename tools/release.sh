@@ -1,33 +1,89 @@
 #!/usr/bin/env bash
 # Builds every release artefact of the checked-out commit into a folder
 # (dist/ unless named):
-#   mirokante-VERSION-windows-x64.zip, mirokante-VERSION-windows-x86.zip,
-#   mirokante_VERSION_amd64.deb, mirokante-VERSION.tar.gz and SHA256SUMS.
-# The version is the one of project() in CMakeLists.txt. Builds go to
-# build-release/. Two runs on one commit, in any folders, give the same bytes.
-# Needs cmake, ninja, g++, both mingw-w64 cross compilers (posix), gzip,
-# dpkg-dev, git and python3.
+#   tools/release.sh [OUTPUT-FOLDER]
+#
+#   mirokante-VERSION-windows-x64.zip, mirokante-VERSION-windows-x86.zip
+#       the stripped, statically linked mirokante.exe with its icon,
+#       README.txt (docs/windows-readme.ja.txt, UTF-8 with a byte-order mark
+#       and CR LF) and LICENSE.txt, in one folder named after the zip;
+#   mirokante_VERSION_amd64.deb
+#       made by CPack: /usr/bin/mirokante, the manual pages (docs/mirokante.1,
+#       docs/mirokante.ja.1), the copyright file and the changelog from
+#       packaging/;
+#   mirokante-VERSION.tar.gz
+#       the commit's tree, as committed (tools/make_tarball.py);
+#   SHA256SUMS
+#       the sums of the four.
+#
+# The version is the one of project() in CMakeLists.txt; packaging/changelog
+# must have an entry for it. Every date inside is the commit's
+# (SOURCE_DATE_EPOCH), folders are 0755 and files 0644 in every archive, and
+# no build folder is left in a binary, so two runs on one commit give the same
+# bytes wherever they run and whatever the releaser's umask, locale or git
+# settings. The Linux program is hardened (PIE, stack protector,
+# _FORTIFY_SOURCE=3, full RELRO, stack clash and control-flow protection);
+# the Windows programs keep ASLR and DEP.
+#
+# It refuses a tree with uncommitted changes, which would go into the
+# programs but not into the tarball, and an output folder that holds the
+# source. Of the output folder it replaces only its own five files. Builds
+# go to build-release/.
+#
+# Needs the build and release groups of tools/debian-packages.txt: cmake,
+# ninja, g++, both mingw-w64 cross compilers (posix), gzip, dpkg-dev, git and
+# python3. tests/release_test.sh tests what it made.
 set -euo pipefail
-top="$(cd "$(dirname "$0")/.." && pwd)"
-dist="$(mkdir -p "${1:-$top/dist}" && cd "${1:-$top/dist}" && pwd)"
+umask 022
+export LC_ALL=C
+top="$(cd "$(dirname "$0")/.." && pwd -P)"
 work="$top/build-release"
+
+fail() {
+  echo "release.sh: $*" >&2
+  exit 1
+}
 
 version="$(sed -n 's/^project(mirokante VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")"
 changelog_version="$(sed -n '1s/^mirokante (\([^)]*\)).*/\1/p' "$top/packaging/changelog")"
 if [ -z "$version" ] || [ "$version" != "$changelog_version" ]; then
-  echo "release.sh: version '$version' of CMakeLists.txt has no entry in packaging/changelog" >&2
-  exit 1
+  fail "version '$version' of CMakeLists.txt has no entry in packaging/changelog"
 fi
+
+dist="$(mkdir -p "${1:-$top/dist}" && cd "${1:-$top/dist}" && pwd -P)"
+case "$top/" in
+  "${dist%/}"/*) fail "the output folder $dist holds the source; name another" ;;
+esac
+
+# The output folder, where it is inside the tree, is not a change.
+outside_dist=()
+case "$dist/" in
+  "$top"/*) outside_dist=(":(exclude)${dist#"$top"/}") ;;
+esac
+changes="$(git -C "$top" status --porcelain --untracked-files=all -- . "${outside_dist[@]}" |
+  cut -c4- | tr '\n' ' ')"
+if [ -n "$changes" ]; then
+  fail "uncommitted changes, which the tarball would not hold: ${changes% }"
+fi
+
+# In byte order, as SHA256SUMS lists them.
+artefacts=("mirokante-$version-windows-x64.zip" "mirokante-$version-windows-x86.zip"
+           "mirokante-$version.tar.gz" "mirokante_${version}_amd64.deb")
+
 # Every date inside the artefacts is the commit's.
 SOURCE_DATE_EPOCH="$(git -C "$top" log -1 --format=%ct)"
 export SOURCE_DATE_EPOCH TZ=UTC
 
-rm -rf "$work" "$dist"/mirokante* "$dist/SHA256SUMS"
+rm -rf "$work"
+for artefact in "${artefacts[@]}" SHA256SUMS; do
+  rm -f "$dist/$artefact"
+done
+
 configure() {  # folder, then more cmake arguments
   local folder="$1"
   shift
   cmake -S "$top" -B "$work/$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DMIROKANTE_TESTS=OFF -DMIROKANTE_RELEASE=ON "$@" >/dev/null
+    -DBUILD_TESTING=OFF -DMIROKANTE_RELEASE=ON "$@" >/dev/null
   cmake --build "$work/$folder" >/dev/null
 }
 
@@ -39,12 +95,12 @@ for pair in x64:x86_64 x86:i686; do
   arch="${pair%%:*}"
   configure "windows-$arch" --toolchain "$top/cmake/mingw-w64-${pair##*:}.cmake"
   python3 "$top/tools/make_zip.py" --exe "$work/windows-$arch/mirokante.exe" \
-    --guide "$top/README.ja.md" --license "$top/LICENSE" \
+    --guide "$top/docs/windows-readme.ja.txt" --license "$top/LICENSE" \
     --out "$dist/mirokante-$version-windows-$arch.zip"
 done
 
-git -C "$top" archive --format=tar.gz --prefix="mirokante-$version/" \
-  -o "$dist/mirokante-$version.tar.gz" HEAD
+python3 "$top/tools/make_tarball.py" --repo "$top" --commit HEAD --prefix "mirokante-$version/" \
+  --out "$dist/mirokante-$version.tar.gz"
 
-(cd "$dist" && sha256sum mirokante* >SHA256SUMS)
+(cd "$dist" && sha256sum "${artefacts[@]}" >SHA256SUMS)
 cat "$dist/SHA256SUMS"

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""The release folder's archives give every user the same files: SHA256SUMS
+lists the artefacts in byte order, and in every archive (the zips, the
+Debian package's two tarballs, the source tarball) folders are 0755 and
+files 0644, or 0755 where they are programs.
+    tests/archive_modes.py DIST-FOLDER"""
+import io
+import pathlib
+import stat
+import subprocess
+import sys
+import tarfile
+import zipfile
+
+FILE_MODES = (0o644, 0o755)
+
+
+def tar_modes(data):
+    with tarfile.open(fileobj=io.BytesIO(data)) as archive:
+        for entry in archive.getmembers():
+            yield entry.name, entry.isdir(), entry.issym(), entry.mode
+
+
+def zip_modes(path):
+    with zipfile.ZipFile(path) as archive:
+        for entry in archive.infolist():
+            mode = entry.external_attr >> 16
+            yield entry.filename, entry.is_dir(), stat.S_ISLNK(mode), stat.S_IMODE(mode)
+
+
+def main():
+    dist = pathlib.Path(sys.argv[1])
+    failures = []
+    names = [line.split()[1] for line in (dist / "SHA256SUMS").read_text().splitlines()]
+    if names != sorted(names, key=str.encode):
+        failures.append(f"SHA256SUMS is not in byte order: {names}")
+    archives = {}
+    for name in names:
+        path = dist / name
+        if name.endswith(".zip"):
+            archives[name] = zip_modes(path)
+        elif name.endswith(".tar.gz"):
+            archives[name] = tar_modes(path.read_bytes())
+        elif name.endswith(".deb"):
+            for part in ("--ctrl-tarfile", "--fsys-tarfile"):
+                data = subprocess.run(["dpkg-deb", part, str(path)], capture_output=True,
+                                      check=True).stdout
+                archives[f"{name} {part}"] = tar_modes(data)
+    for archive, entries in archives.items():
+        for entry, is_folder, is_link, mode in entries:
+            if is_link:
+                continue
+            if (mode != 0o755) if is_folder else (mode not in FILE_MODES):
+                failures.append(f"{archive}: {entry} has mode {mode:04o}")
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
