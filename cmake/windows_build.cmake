@@ -3,12 +3,15 @@
 # default when testing, where the cross compiler is installed.
 find_program(MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
-if(MINGW_CXX AND BUILD_TESTING)
-  set(windows_default ON)
-else()
-  set(windows_default OFF)
+# Decided again at each configure unless set on the command line, so that a
+# build first configured without tests or without mingw-w64 picks it up later.
+if(NOT DEFINED CACHE{MIROKANTE_WINDOWS})
+  if(MINGW_CXX AND BUILD_TESTING)
+    set(MIROKANTE_WINDOWS ON)
+  else()
+    set(MIROKANTE_WINDOWS OFF)
+  endif()
 endif()
-option(MIROKANTE_WINDOWS "Also cross-build the Windows program" ${windows_default})
 
 if(MIROKANTE_WINDOWS)
   include(ExternalProject)
