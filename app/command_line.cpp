@@ -9,20 +9,30 @@ constexpr int BAD_USAGE_STATUS = 2;
 // Windows programs also take "/?"; the build says whether this is one.
 constexpr bool WINDOWS_OPTIONS = MIROKANTE_WINDOWS_OPTIONS;
 
-constexpr std::string_view USAGE =
-    "Usage: mirokante [--help | --version]\n"
-    "\n"
-    "An interactive console program in Japanese that estimates an average body\n"
-    "weight, a basic daily calorie consumption and an obesity degree from a\n"
-    "height and a weight. It takes no arguments: run it and answer its\n"
-    "questions with numbers, ended by Enter.\n"
-    "\n"
-    "Options:\n"
-    "  --help     show this help and exit (\"/?\" too on Windows)\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "The manual: man mirokante (in Japanese: man -L ja mirokante); on Windows,\n"
-    "README.txt beside the program.\n";
+constexpr Text USAGE =
+    text<Utf8("Usage: mirokante [--help | --version]\n"
+              "\n"
+              "An interactive console program in Japanese that estimates an average body\n"
+              "weight, a basic daily calorie consumption and an obesity degree from a\n"
+              "height and a weight. It takes no arguments: run it and answer its\n"
+              "questions with numbers, ended by Enter.\n"
+              "\n"
+              "Options:\n"
+              "  --help     show this help and exit (\"/?\" too on Windows)\n"
+              "  --version  show the version and exit\n"
+              "\n"
+              "The manual: man mirokante (in Japanese: man -L ja mirokante); on Windows,\n"
+              "README.txt beside the program.\n")>;
+
+constexpr Text VERSION = text<Utf8("mirokante " MIROKANTE_VERSION "\n")>;
+
+// Written the way the screens are, so that a terminal, a full non-blocking
+// pipe or a Windows console gets it as it gets them.
+int answer_with(const Text& answer) {
+  open_console();
+  write_text(answer);
+  return finish_console(0);
+}
 
 bool is_help(std::string_view argument) {
   return argument == "--help" || (WINDOWS_OPTIONS && argument == "/?");
@@ -52,9 +62,9 @@ CommandLine read_command_line(int argc, const char* const* argv) {
 int answer_command_line(const CommandLine& command_line) {
   switch (command_line.request) {
     case Request::usage:
-      return write_to_standard_output({USAGE}) ? 0 : 1;
+      return answer_with(USAGE);
     case Request::version:
-      return write_to_standard_output({"mirokante " MIROKANTE_VERSION "\n"}) ? 0 : 1;
+      return answer_with(VERSION);
     case Request::more_than_one:
       write_to_standard_error({"mirokante: one option at a time; try 'mirokante --help'\n"});
       return BAD_USAGE_STATUS;

@@ -3,7 +3,6 @@
 // and the end of the run at the first failed write.
 #include "console/console.h"
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -139,25 +138,9 @@ int finish_console(int status) {
   return console.failed ? 1 : status;
 }
 
-namespace {
-
-bool write_pieces(std::FILE* stream, std::initializer_list<std::string_view> pieces) {
-  for (std::string_view piece : pieces) {
-    std::fwrite(piece.data(), 1, piece.size(), stream);
-  }
-  return std::fflush(stream) == 0 && std::ferror(stream) == 0;
-}
-
-}  // namespace
-
-bool write_to_standard_output(std::initializer_list<std::string_view> pieces) {
-  if (write_pieces(stdout, pieces)) {
-    return true;
-  }
-  std::fprintf(stderr, "mirokante: cannot write standard output: %s\n", std::strerror(errno));
-  return false;
-}
-
 void write_to_standard_error(std::initializer_list<std::string_view> pieces) {
-  write_pieces(stderr, pieces);
+  for (std::string_view piece : pieces) {
+    std::fwrite(piece.data(), 1, piece.size(), stderr);
+  }
+  std::fflush(stderr);
 }

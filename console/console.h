@@ -39,7 +39,5 @@ void discard_line();
 // happened).
 int finish_console(int status);
 
-// For the command line, instead of a session: plain ASCII text, written at
-// once. False (reported on standard error) when it could not be written.
-bool write_to_standard_output(std::initializer_list<std::string_view> pieces);
+// For the command line's complaints: plain ASCII text, written at once.
 void write_to_standard_error(std::initializer_list<std::string_view> pieces);

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <clocale>
 #include <csignal>
 #include <cstddef>
@@ -27,23 +28,34 @@ struct PosixOutput {
 
 PosixOutput output;
 
-// While a colour is set on the terminal, its sequence, so that a signal can
-// reset it and set it again after a stop. Written before the sequence goes
-// out, cleared after the reset has.
-char colour_sequence[24];
-volatile std::sig_atomic_t colour_sequence_length = 0;
+// The colour bookkeeping a signal handler reads. `due` is the sequence of
+// the colour the text being written should have (empty: the terminal's
+// own); `shown_coloured` says whether the terminal may have been told a
+// colour it still shows. The main line changes `due` before it writes a
+// sequence and `shown_coloured` after, so that wherever a signal falls, the
+// handler resets a terminal that may be coloured and, after a stop, sends
+// again exactly the colour that is due.
+char due_sequence[24];
+volatile std::sig_atomic_t due_length = 0;
+volatile std::sig_atomic_t shown_coloured = 0;
 
 constexpr std::string_view RESET = "\x1b[0m";
 
+// Set when a handler's bounded write has run out of time.
+volatile std::sig_atomic_t deadline_passed = 0;
+
 void wait_for(int descriptor, short event) {
   pollfd watched{descriptor, event, 0};
-  while (::poll(&watched, 1, -1) < 0 && errno == EINTR) {
+  while (::poll(&watched, 1, -1) < 0 && errno == EINTR && deadline_passed == 0) {
   }
 }
 
 // Async-signal-safe. Returns 0, or the errno of the failure.
 int write_all(const char* bytes, std::size_t length) {
   while (length > 0) {
+    if (deadline_passed != 0) {
+      return ETIMEDOUT;
+    }
     const ssize_t written = ::write(STDOUT_FILENO, bytes, length);
     if (written > 0) {
       bytes += written;
@@ -66,9 +78,36 @@ bool write_bytes(std::string_view bytes) {
   return output.write_error == 0;
 }
 
-// A terminal that takes no output at all must not keep a dying program
-// alive: past this, SIGALRM ends it without the reset.
-constexpr unsigned RESET_DEADLINE_SECONDS = 2;
+// A terminal that takes no output at all must not keep a signalled program
+// from ending or stopping: a handler's write gives up after this long.
+constexpr unsigned HANDLER_WRITE_SECONDS = 2;
+
+void note_deadline(int) {
+  deadline_passed = 1;
+}
+
+// Writes from inside a handler, for at most HANDLER_WRITE_SECONDS. The
+// alarm is the program's own for that time, whatever the parent left
+// SIGALRM as: caught without restarting, so a stalled write returns.
+void write_within_deadline(const char* bytes, std::size_t length) {
+  struct sigaction deadline {};
+  struct sigaction before {};
+  deadline.sa_handler = note_deadline;
+  sigemptyset(&deadline.sa_mask);
+  ::sigaction(SIGALRM, &deadline, &before);
+  sigset_t alarm_only;
+  sigset_t mask_before;
+  sigemptyset(&alarm_only);
+  sigaddset(&alarm_only, SIGALRM);
+  ::sigprocmask(SIG_UNBLOCK, &alarm_only, &mask_before);
+  deadline_passed = 0;
+  const unsigned alarm_before = ::alarm(HANDLER_WRITE_SECONDS);
+  write_all(bytes, length);
+  ::alarm(alarm_before);
+  ::sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+  ::sigaction(SIGALRM, &before, nullptr);
+  deadline_passed = 0;
+}
 
 // The default action of SIGTSTP, from inside its handler: the process stops
 // here and goes on when continued, with the handler in place again.
@@ -87,20 +126,16 @@ void stop_until_continued() {
 // Only async-signal-safe calls.
 void leave_terminal_as_found(int signal_number) {
   const int saved_errno = errno;
-  const bool coloured = colour_sequence_length > 0;
+  if (due_length > 0 || shown_coloured != 0) {
+    write_within_deadline(RESET.data(), RESET.size());
+  }
   if (signal_number == SIGTSTP) {
-    if (coloured) {
-      write_all(RESET.data(), RESET.size());
-    }
     stop_until_continued();
-    if (colour_sequence_length > 0) {  // the screen is still being written
-      write_all(colour_sequence, static_cast<std::size_t>(colour_sequence_length));
+    const auto length = static_cast<std::size_t>(due_length);
+    if (length > 0) {  // the screen is still being written
+      write_within_deadline(due_sequence, length);
     }
   } else {
-    if (coloured) {
-      ::alarm(RESET_DEADLINE_SECONDS);
-      write_all(RESET.data(), RESET.size());
-    }
     // The handler was reset on entry, so the signal now does what it would
     // have done: the shell sees the process killed by it.
     ::raise(signal_number);
@@ -137,16 +172,44 @@ bool equals_ignoring_case(std::string_view left, std::string_view right) {
   return true;
 }
 
-bool locale_is_shift_jis() {
-  if (std::setlocale(LC_CTYPE, "") == nullptr) {
-    return false;
-  }
-  const std::string_view codeset = nl_langinfo(CODESET);
+bool is_shift_jis_name(std::string_view codeset) {
   bool shift_jis = false;
-  for (std::string_view name :
-       {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J", "MS932", "SHIFT_JISX0213"}) {
+  for (std::string_view name : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "932", "WINDOWS-31J",
+                                "MS932", "SHIFT_JISX0213"}) {
     shift_jis = shift_jis || equals_ignoring_case(codeset, name);
   }
+  return shift_jis;
+}
+
+// The character set a locale's name gives, as in ja_JP.SJIS@euro: what
+// stands between the dot and the at sign.
+std::string_view codeset_in_name(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) {
+    return {};
+  }
+  const std::string_view after = name.substr(dot + 1);
+  return after.substr(0, after.find('@'));
+}
+
+// The name setlocale would have used for LC_CTYPE.
+std::string_view locale_name_in_environment() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') {
+      return value;
+    }
+  }
+  return {};
+}
+
+bool locale_is_shift_jis() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) {
+    // Not installed here (Debian ships no Shift_JIS locale): its name still
+    // says what the terminal shows.
+    return is_shift_jis_name(codeset_in_name(locale_name_in_environment()));
+  }
+  const bool shift_jis = is_shift_jis_name(nl_langinfo(CODESET));
   std::setlocale(LC_CTYPE, "C");
   return shift_jis;
 }
@@ -190,15 +253,20 @@ bool platform_set_colour(Attributes attributes) {
       ansi_colour(attributes) + ((attributes & FOREGROUND_INTENSITY_BIT) != 0 ? 90 : 30);
   const int background =
       ansi_colour(attributes >> 4) + ((attributes & BACKGROUND_INTENSITY_BIT) != 0 ? 100 : 40);
+  // Not due while its bytes change.
+  due_length = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   // A black console background is the terminal's own background, as Wine
   // shows it too: a light terminal gets no black blocks.
-  const int length =
-      (attributes & BACKGROUND_BITS) == 0
-          ? std::snprintf(colour_sequence, sizeof colour_sequence, "\x1b[%dm", foreground)
-          : std::snprintf(colour_sequence, sizeof colour_sequence, "\x1b[0;%d;%dm", foreground,
-                          background);
-  colour_sequence_length = length;
-  return write_bytes({colour_sequence, static_cast<std::size_t>(length)});
+  const int length = (attributes & BACKGROUND_BITS) == 0
+                         ? std::snprintf(due_sequence, sizeof due_sequence, "\x1b[%dm", foreground)
+                         : std::snprintf(due_sequence, sizeof due_sequence, "\x1b[0;%d;%dm",
+                                         foreground, background);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  due_length = length;
+  const bool written = write_bytes({due_sequence, static_cast<std::size_t>(length)});
+  shown_coloured = 1;
+  return written;
 }
 
 // A terminal's own colour cannot be asked for, so the colour saved at start
@@ -207,8 +275,11 @@ bool platform_restore_colour() {
   if (!output.colour) {
     return output.write_error == 0;
   }
+  due_length = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   const bool written = write_bytes(RESET);
-  colour_sequence_length = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  shown_coloured = 0;
   return written;
 }
 

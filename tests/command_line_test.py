@@ -3,8 +3,11 @@
 status 0, anything else is one line on standard error with status 2, and the
 program with no argument is the interactive session."""
 import argparse
+import fcntl
+import os
 import subprocess
 import sys
+import time
 
 
 def run(program, *arguments, stdout=subprocess.PIPE):
@@ -12,6 +15,28 @@ def run(program, *arguments, stdout=subprocess.PIPE):
                               stderr=subprocess.PIPE, timeout=60)
     return (finished.returncode, (finished.stdout or b"").replace(b"\r\n", b"\n"),
             finished.stderr.replace(b"\r\n", b"\n"))
+
+
+def into_full_nonblocking_pipe(program, *arguments):
+    """The answer written into a pipe left non-blocking and already full: the
+    program waits for room, as a session does, instead of failing."""
+    reader, writer = os.pipe()
+    fcntl.fcntl(writer, fcntl.F_SETFL, fcntl.fcntl(writer, fcntl.F_GETFL) | os.O_NONBLOCK)
+    filled = 0
+    try:
+        while True:
+            filled += os.write(writer, b"x" * 4096)
+    except BlockingIOError:
+        pass
+    process = subprocess.Popen([*program, *arguments], stdin=subprocess.DEVNULL, stdout=writer,
+                               stderr=subprocess.PIPE)
+    os.close(writer)
+    time.sleep(0.3)  # it meets the full pipe first
+    got = b""
+    while chunk := os.read(reader, 65536):
+        got += chunk
+    os.close(reader)
+    return process.wait(timeout=60), got[filled:], process.stderr.read()
 
 
 def main():
@@ -50,6 +75,14 @@ def main():
         expected = f"mirokante: {said}; try 'mirokante --help'\n".encode()
         if (status, out, err) != (2, b"", expected):
             failures.append(f"{arguments}: status {status}, output {out[:60]!r}, errors {err!r}")
+
+    if not args.windows:
+        for arguments, opening in ((["--help"], b"Usage: mirokante [--help | --version]\n"),
+                                   (["--version"], f"mirokante {args.version}\n".encode())):
+            status, out, err = into_full_nonblocking_pipe(program, *arguments)
+            if status != 0 or err or not out.startswith(opening):
+                failures.append(f"{arguments} into a full non-blocking pipe: status {status}, "
+                                f"output {out[:60]!r}, errors {err!r}")
 
     with open("/dev/full", "wb") as full:
         status, _, err = run(program, "--version", stdout=full)

@@ -81,43 +81,6 @@ def one_try(program, signal_number):
     return None
 
 
-def terminal_taking_nothing(program):
-    """A terminal so full that not one byte more fits: a program killed while
-    it waits to write the reset still ends within seconds."""
-    primary, secondary = pty.openpty()
-    os.set_blocking(secondary, False)
-    # The terminal moves what it holds on to its reader's side a little
-    # later, which makes room again: filled until a pause frees none.
-    added = 1
-    while added:
-        added = 0
-        try:
-            while True:
-                added += os.write(secondary, b"x")
-        except BlockingIOError:
-            time.sleep(0.1)
-    os.set_blocking(secondary, True)
-    env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    env.pop("NO_COLOR", None)
-    process = subprocess.Popen(program, stdin=secondary, stdout=secondary, stderr=secondary,
-                               env=env, start_new_session=True)
-    try:
-        wait_until_caught(process.pid, signal.SIGTERM)
-        time.sleep(0.5)  # blocked in its first write, the banner's colour
-        process.send_signal(signal.SIGTERM)
-        status = process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-        return "SIGTERM on a terminal taking nothing: still alive after 10 s"
-    finally:
-        os.close(primary)
-        os.close(secondary)
-    if status not in (-signal.SIGTERM, -signal.SIGALRM):
-        return f"SIGTERM on a terminal taking nothing: exit status {status}"
-    return None
-
-
 def read_for(descriptor, quiet):
     """What arrives until nothing has come for `quiet` seconds."""
     got = b""
@@ -205,9 +168,6 @@ def main():
             if failure:
                 failures.append(failure)
     stop_failures = [f for f in (stop_and_continue(args.program) for _ in range(STOP_TRIES)) if f]
-    stuck = terminal_taking_nothing(args.program)
-    if stuck:
-        stop_failures.append(stuck)
     for failure in failures + stop_failures:
         print(failure)
     print(f"{4 * TRIES - len(failures)} of {4 * TRIES} interrupted runs left the terminal reset; "

@@ -208,6 +208,12 @@ def main():
                                 os.path.join(locales, name)], check=True)
                 run_session(args.program, STEPS, encoding="cp932", LOCPATH=locales, LANG=name,
                             LC_ALL=name)
+        # Named Shift_JIS but not installed (no such locale anywhere): the
+        # name still says what the terminal shows.
+        with tempfile.TemporaryDirectory() as empty:
+            for name in ("ja_JP.SJIS", "ja_JP.shift_jis", "ja_JP.932@x", "ja_JP.CP932"):
+                run_session(args.program, STEPS, encoding="cp932", LOCPATH=empty, LANG=name,
+                            LC_ALL="", LC_CTYPE="")
     print("the sessions in a terminal came out as expected")
     return 0
 

@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""Signals that fall anywhere among the colour changes leave every line in
+the colour that is due, and a terminal that takes no output keeps no
+signalled program from ending or stopping.
+
+    colour_race_test.py --program build/mirokante --case CASE
+
+Cases: tstp (SIGTSTP alone, to a program in a session of its own, which
+cannot stop), tstp_cont (SIGTSTP and 2 ms later SIGCONT, to one that does
+stop), stalled (SIGTERM and SIGTSTP on a terminal that takes nothing, with
+SIGALRM left at its default, ignored or blocked by the parent)."""
+import argparse
+import concurrent.futures
+import os
+import pty
+import random
+import re
+import signal
+import subprocess
+import sys
+import termios
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from expected_screens import about, cont, menu, version  # noqa: E402
+
+ROUNDS = 1500
+COLOURED = {line.strip(): "\x1b[36m" for line in about.splitlines() if line.strip()}
+COLOURED.update({line.strip(): "\x1b[33m" for line in version.splitlines() if line.strip()})
+PLAIN = {line.strip() for line in (menu + cont(1)).splitlines() if line.strip()}
+# One line of typed answers: the about screen and the version screen, each
+# with its continue answer, again and again.
+SCREENS_AHEAD = b"22 1 11 1 " * 100 + b"\r"
+
+
+def terminal_without_echo():
+    primary, secondary = pty.openpty()
+    attributes = termios.tcgetattr(secondary)
+    attributes[3] &= ~termios.ECHO
+    termios.tcsetattr(secondary, termios.TCSANOW, attributes)
+    return primary, secondary
+
+
+def coloured_environment():
+    env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    env.pop("NO_COLOR", None)
+    return env
+
+
+def wait_until(condition, seconds=20):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.005)
+    return False
+
+
+def proc_status(pid, field):
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            return next(line.split(None, 1)[1] for line in status if line.startswith(field + ":"))
+    except (OSError, StopIteration):
+        return ""
+
+
+def catches(pid, signal_number):
+    caught = proc_status(pid, "SigCgt")
+    return bool(caught) and bool(int(caught, 16) & (1 << (signal_number - 1)))
+
+
+def coloured_lines(transcript):
+    """Each complete line with the set of colour sequences its visible
+    characters were written in (None for none)."""
+    lines, text, colours, colour = [], "", set(), None
+    for piece in re.split(r"(\x1b\[[0-9;]*m)", transcript.replace("\r", "")):
+        if piece.startswith("\x1b["):
+            colour = None if piece == "\x1b[0m" else piece
+            continue
+        for character in piece:
+            if character == "\n":
+                lines.append((text.strip(), colours))
+                text, colours = "", set()
+            else:
+                text += character
+                if not character.isspace():
+                    colours.add(colour)
+    return lines
+
+
+def race(program, stops, seed):
+    """Signals at random moments while screens are typed ahead; returns the
+    failures."""
+    chance = random.Random(seed)
+    primary, secondary = terminal_without_echo()
+    placement = {"process_group": 0} if stops else {"start_new_session": True}
+    process = subprocess.Popen(program, stdin=secondary, stdout=secondary, stderr=secondary,
+                               env=coloured_environment(), **placement)
+    os.close(secondary)
+    signalling = threading.Event()
+    transcript = []
+
+    def type_ahead():
+        os.write(primary, b"1\r")
+        while not signalling.is_set():
+            os.write(primary, SCREENS_AHEAD)
+        os.write(primary, b"0\r")
+
+    def read_all():
+        while True:
+            try:
+                chunk = os.read(primary, 65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            transcript.append(chunk)
+
+    threads = [threading.Thread(target=type_ahead, daemon=True),
+               threading.Thread(target=read_all, daemon=True)]
+    for thread in threads:
+        thread.start()
+    failures = []
+    try:
+        if not wait_until(lambda: catches(process.pid, signal.SIGTSTP)):
+            return ["the program never caught SIGTSTP"]
+        for _ in range(ROUNDS):
+            process.send_signal(signal.SIGTSTP)
+            if stops:
+                time.sleep(0.002)
+                process.send_signal(signal.SIGCONT)
+            time.sleep(chance.random() * 0.002)
+        signalling.set()
+        if stops:
+            process.send_signal(signal.SIGCONT)
+        process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        failures.append("the program did not end after the last answer")
+    finally:
+        signalling.set()
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        threads[1].join(timeout=10)
+        os.close(primary)
+    lines = coloured_lines(b"".join(transcript).decode("utf-8", "replace"))
+    coloured_seen = 0
+    for text, seen in lines:
+        if text in PLAIN and seen != {None}:
+            failures.append(f"plain {text!r} was shown in {seen}")
+        elif text in COLOURED:
+            coloured_seen += 1
+            if seen != {COLOURED[text]}:
+                failures.append(f"{text!r} was shown in {seen}, not {COLOURED[text]!r}")
+    if coloured_seen < 100:
+        failures.append(f"only {coloured_seen} coloured lines were seen")
+    return failures
+
+
+def stalled_terminal():
+    """A terminal so full that not one byte more fits."""
+    primary, secondary = pty.openpty()
+    os.set_blocking(secondary, False)
+    # The terminal moves what it holds on to its reader's side a little
+    # later, which makes room again: filled until a pause frees none.
+    added = 1
+    while added:
+        added = 0
+        try:
+            while True:
+                added += os.write(secondary, b"x")
+        except BlockingIOError:
+            time.sleep(0.1)
+    os.set_blocking(secondary, True)
+    return primary, secondary
+
+
+def with_alarm(program, disposition):
+    """The program started with SIGALRM as the parent left it: ignored
+    through the shell's trap, blocked through this thread's mask."""
+    if disposition == "ignored":
+        return ["sh", "-c", "trap '' ALRM; exec \"$@\"", "sh", *program]
+    return program
+
+
+def on_stalled_terminal(program, signal_number, disposition):
+    """Sent while the program waits to write to a terminal that takes
+    nothing: SIGTERM ends it by SIGTERM, SIGTSTP stops it, within 5 s."""
+    name = f"{signal.Signals(signal_number).name} with SIGALRM {disposition}"
+    primary, secondary = stalled_terminal()
+    placement = {"process_group": 0} if signal_number == signal.SIGTSTP else {
+        "start_new_session": True}
+    if disposition == "blocked":
+        signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGALRM})
+    process = subprocess.Popen(with_alarm(program, disposition), stdin=secondary,
+                               stdout=secondary, stderr=secondary, env=coloured_environment(),
+                               **placement)
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGALRM})
+    try:
+        # Blocked in its first write, the banner's colour.
+        if not wait_until(lambda: catches(process.pid, signal_number)
+                          and proc_status(process.pid, "State").startswith("S")):
+            return f"{name}: the program never waited to write"
+        time.sleep(0.2)
+        sent = time.monotonic()
+        process.send_signal(signal_number)
+        if signal_number == signal.SIGTSTP:
+            if not wait_until(lambda: proc_status(process.pid, "State").startswith("T"), 5):
+                return f"{name}: not stopped within 5 s"
+            return None
+        try:
+            status = process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            return f"{name}: still alive after 5 s"
+        if status != -signal_number:
+            return f"{name}: exit status {status} after {time.monotonic() - sent:.1f} s"
+        return None
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        os.close(primary)
+        os.close(secondary)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, nargs="+")
+    parser.add_argument("--case", required=True, choices=("tstp", "tstp_cont", "stalled"))
+    parser.add_argument("--seed", type=int, default=random.randrange(1 << 32))
+    args = parser.parse_args()
+    if args.case == "stalled":
+        cases = [(number, disposition) for number in (signal.SIGTERM, signal.SIGTSTP)
+                 for disposition in ("default", "ignored", "blocked")]
+        # Each case waits out the program's own bound: side by side.
+        with concurrent.futures.ThreadPoolExecutor(len(cases)) as pool:
+            results = pool.map(lambda case: on_stalled_terminal(args.program, *case), cases)
+        failures = [failure for failure in results if failure]
+    else:
+        print(f"seed {args.seed} (replay with --seed {args.seed})")
+        failures = race(args.program, args.case == "tstp_cont", args.seed)
+    for failure in failures[:20]:
+        print(failure)
+    print(f"{args.case}: {len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
