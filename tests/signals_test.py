@@ -19,7 +19,7 @@ import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from expected_screens import about, version  # noqa: E402
+from colour_race_test import COLOURED, coloured_lines  # noqa: E402
 
 TRIES = 12
 STOP_TRIES = 6
@@ -93,30 +93,6 @@ def read_for(descriptor, quiet):
             break
         got += chunk
     return got
-
-
-def coloured_lines(transcript):
-    """Each complete line with the set of colour sequences its visible
-    characters were written in (None for none)."""
-    lines, text, colours, colour = [], "", set(), None
-    for piece in re.split(r"(\x1b\[[0-9;]*m)", transcript.replace("\r", "")):
-        if piece.startswith("\x1b["):
-            colour = None if piece == "\x1b[0m" else piece
-            continue
-        for character in piece:
-            if character == "\n":
-                lines.append((text.strip(), colours))
-                text, colours = "", set()
-            else:
-                text += character
-                if not character.isspace():
-                    colours.add(colour)
-    return lines
-
-
-# Lines of the coloured screens, each with the colour it must be shown in.
-COLOURED = {line.strip(): "\x1b[36m" for line in about.splitlines() if line.strip()}
-COLOURED.update({line.strip(): "\x1b[33m" for line in version.splitlines() if line.strip()})
 
 
 def stop_and_continue(program):
