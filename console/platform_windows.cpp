@@ -2,6 +2,7 @@
 // WriteConsoleW, so the Japanese shows whatever code page it has, and colours
 // through SetConsoleTextAttribute; a file or pipe gets the exact Shift_JIS
 // bytes through the C runtime's text mode (LF as CR LF).
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -22,6 +23,7 @@ struct WindowsConsole {
   WORD saved_attributes = 0;
   bool console_output = false;
   const char* write_failure = nullptr;  // why the first failed write failed
+  bool input_ended = false;             // a Ctrl+Z (0x1A) has been read
 };
 
 WindowsConsole console;
@@ -86,16 +88,38 @@ void write_to_stream(std::string_view bytes) {
   }
 }
 
-// Ctrl+C, Ctrl+Break or a closed window end the program through the default
-// handling; the console gets its own colour back first.
+// The console's colour is changed under this lock. Once Ctrl+C, Ctrl+Break
+// or a closed window has given the console its own colour back (on the
+// handler's own thread), the main thread changes it no more.
+SRWLOCK colour_lock = SRWLOCK_INIT;
+bool colour_given_back = false;
+
+void set_console_colour(WORD attributes) {
+  AcquireSRWLockExclusive(&colour_lock);
+  if (!colour_given_back) {
+    SetConsoleTextAttribute(console.output_handle, attributes);
+  }
+  ReleaseSRWLockExclusive(&colour_lock);
+}
+
+// These end the program through the default handling; the console gets its
+// own colour back first.
 BOOL WINAPI restore_colour_on_exit(DWORD) {
+  AcquireSRWLockExclusive(&colour_lock);
   SetConsoleTextAttribute(console.output_handle, console.saved_attributes);
+  colour_given_back = true;
+  ReleaseSRWLockExclusive(&colour_lock);
   return FALSE;
 }
 
 }  // namespace
 
 PlatformOutput platform_open() {
+  // Input is read as bytes: in text mode the C runtime holds back a CR until
+  // it sees whether an LF follows, so a line ended by CR alone would get no
+  // answer. The reader takes CR as white space; Ctrl+Z is handled below.
+  _setmode(0, _O_BINARY);
+  console.input_ended = false;
   console.output_handle = GetStdHandle(STD_OUTPUT_HANDLE);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(console.output_handle, &info);
@@ -120,18 +144,33 @@ bool platform_write(std::string_view bytes) {
 }
 
 bool platform_set_colour(Attributes attributes) {
-  SetConsoleTextAttribute(console.output_handle, attributes);
+  set_console_colour(attributes);
   return console.write_failure == nullptr;
 }
 
 bool platform_restore_colour() {
-  SetConsoleTextAttribute(console.output_handle, console.saved_attributes);
+  set_console_colour(console.saved_attributes);
   return console.write_failure == nullptr;
 }
 
+// A Ctrl+Z (0x1A) ends the input, from a console, a file or a pipe, as it
+// does for Windows programs reading text.
+constexpr char END_OF_TEXT_INPUT = 0x1A;
+
 std::size_t platform_read(char* into, std::size_t capacity) {
+  if (console.input_ended) {
+    return 0;
+  }
   const int got = _read(0, into, static_cast<unsigned>(capacity));
-  return got > 0 ? static_cast<std::size_t>(got) : 0;  // an input error ends the input
+  if (got <= 0) {
+    return 0;  // an input error ends the input
+  }
+  const void* end = std::memchr(into, END_OF_TEXT_INPUT, static_cast<std::size_t>(got));
+  if (end == nullptr) {
+    return static_cast<std::size_t>(got);
+  }
+  console.input_ended = true;
+  return static_cast<std::size_t>(static_cast<const char*>(end) - into);
 }
 
 const char* platform_write_failure() {

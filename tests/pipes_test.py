@@ -28,13 +28,15 @@ STEPS = [
 ]
 
 
-def drive_through_pipes(program, crlf):
+def drive_through_pipes(program, crlf, line_end="\n"):
+    """Each answer ended by `line_end`: a line ended by a lone CR is answered
+    at once too, without waiting for a byte that may never come."""
     process = subprocess.Popen(program, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     pending = b""
     try:
         for typed, wanted in STEPS:
             if typed is not None:
-                process.stdin.write((typed + "\n").encode("ascii"))
+                process.stdin.write((typed + line_end).encode("ascii"))
                 process.stdin.flush()
             text = wanted.replace("\n", "\r\n") if crlf else wanted
             expected = text.encode("cp932")
@@ -43,7 +45,7 @@ def drive_through_pipes(program, crlf):
                 remaining = deadline - time.monotonic()
                 ready, _, _ = select.select([process.stdout], [], [], max(remaining, 0))
                 if not ready:
-                    return [f"after typing {typed!r}: waited {TIMEOUT:.0f} s for the prompt; "
+                    return [f"after typing {typed + line_end!r}: waited {TIMEOUT:.0f} s for the prompt; "
                             f"got {pending[-200:]!r}"]
                 chunk = os.read(process.stdout.fileno(), 65536)
                 if not chunk:
@@ -91,6 +93,7 @@ def main():
                         help="a Windows program: CR LF line ends, and no system call trace")
     args = parser.parse_args()
     failures = drive_through_pipes(args.program, args.crlf)
+    failures += drive_through_pipes(args.program, args.crlf, line_end="\r")
     if not args.crlf:
         failures += count_output_writes(args.program)
     for failure in failures:

@@ -1,6 +1,8 @@
 // Ctrl+C while the program waits at its menu in a console whose colour was
 // changed meanwhile (as if a coloured screen were being written): the program
-// ends, and the console has the colour it had when the program started.
+// ends, and the console has the colour it had when the program started. Then
+// Ctrl+C again and again while many coloured screens typed ahead are being
+// written, each at another moment: the console's colour comes back every time.
 //
 //   console_ctrl_c_probe.exe PATH-OF-mirokante.exe
 #include <windows.h>
@@ -14,6 +16,11 @@ namespace {
 
 constexpr WORD CYAN = FOREGROUND_GREEN | FOREGROUND_BLUE;
 constexpr int MOST_WAITS = 300;  // of 100 ms each
+constexpr int TYPED_AHEAD_TRIES = 24;
+// The about and version screens, each with its continue answer, many times.
+constexpr const char* SCREENS_AHEAD =
+    "1\n22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 "
+    "22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1\n";
 
 WORD current_attributes(HANDLE console) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -29,6 +36,54 @@ bool menu_shown(HANDLE console) {
     }
   }
   return false;
+}
+
+// Whether a row of the screen so far holds the about screen's credit.
+bool about_shown(HANDLE console) {
+  for (const Row& row : read_screen(console)) {
+    if (row.characters.find(L"product by") != std::wstring::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// One try: Ctrl+C `delay` ms after the first coloured screen came out.
+int interrupt_typed_ahead(HANDLE console, const wchar_t* program, DWORD delay) {
+  SetConsoleTextAttribute(console, WHITE_ON_BLUE);
+  const COORD origin{0, 0};
+  DWORD cleared = 0;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(console, &info);
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  FillConsoleOutputCharacterW(console, L' ', cells, origin, &cleared);
+  SetConsoleCursorPosition(console, origin);
+  ProbedProgram started;
+  if (!start_in_console(console, program, started)) {
+    std::printf("cannot start the program\n");
+    return 1;
+  }
+  type_into(started, SCREENS_AHEAD);
+  for (int wait = 0; wait < MOST_WAITS * 10 && !about_shown(console); ++wait) {
+    Sleep(10);
+  }
+  Sleep(delay);
+  GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  const DWORD waited = WaitForSingleObject(started.process.hProcess, 10000);
+  const WORD after = current_attributes(console);
+  SetConsoleTextAttribute(console, WHITE_ON_BLUE);
+  CloseHandle(started.input);
+  if (waited != WAIT_OBJECT_0) {
+    TerminateProcess(started.process.hProcess, 1);
+    std::printf("typed ahead, Ctrl+C after %lu ms: the program did not end\n", delay);
+    return 1;
+  }
+  if (after != WHITE_ON_BLUE) {
+    std::printf("typed ahead, Ctrl+C after %lu ms: console attributes 0x%02X, expected 0x%02X\n",
+                delay, after, WHITE_ON_BLUE);
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -71,6 +126,11 @@ int wmain(int argc, wchar_t** argv) {
   if (after != WHITE_ON_BLUE) {
     std::printf("console attributes 0x%02X after Ctrl+C, expected 0x%02X\n", after, WHITE_ON_BLUE);
     ++failures;
+  }
+  for (int try_number = 0; try_number < TYPED_AHEAD_TRIES; ++try_number) {
+    // Spread over the first screens, at moments that fall differently
+    // against the colour changes each time.
+    failures += interrupt_typed_ahead(console, argv[1], static_cast<DWORD>(try_number * 37 % 400));
   }
   std::printf(failures == 0 ? "the console's colour came back\n" : "%d faults\n", failures);
   return failures == 0 ? 0 : 1;
