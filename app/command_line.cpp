@@ -9,6 +9,7 @@ constexpr int BAD_USAGE_STATUS = 2;
 // Windows programs also take "/?"; the build says whether this is one.
 constexpr bool WINDOWS_OPTIONS = MIROKANTE_WINDOWS_OPTIONS;
 
+// The usage in the user's language; both say the same.
 constexpr Text USAGE =
     text<Utf8("Usage: mirokante [--help | --version]\n"
               "\n"
@@ -18,24 +19,38 @@ constexpr Text USAGE =
               "questions with numbers, ended by Enter.\n"
               "\n"
               "Options:\n"
-              "  --help     show this help and exit (\"/?\" too on Windows)\n"
-              "  --version  show the version and exit\n"
+              "  -h, --help  show this help and exit (\"/?\" too on Windows)\n"
+              "  --version   show the version and exit\n"
               "\n"
               "The manual: man mirokante (in Japanese: man -L ja mirokante); on Windows,\n"
               "README.txt beside the program.\n")>;
 
+constexpr Text JAPANESE_USAGE =
+    text<Utf8("使い方: mirokante [--help | --version]\n"
+              "\n"
+              "身長と体重から、平均体重・一日の基本的な消費カロリー・肥満度を求める、\n"
+              "日本語の対話式コンソールプログラムです。引数は取りません。起動して、\n"
+              "質問に数で答えてください（答えは Enter キーで終わります）。\n"
+              "\n"
+              "オプション:\n"
+              "  -h, --help  この使い方を表示して終了します（Windows では \"/?\" も同じ）\n"
+              "  --version   バージョンを表示して終了します\n"
+              "\n"
+              "説明書: man mirokante（日本語版: man -L ja mirokante）。Windows では、\n"
+              "プログラムと同じフォルダーの README.txt です。\n")>;
+
 constexpr Text VERSION = text<Utf8("mirokante " MIROKANTE_VERSION "\n")>;
 
-// Written the way the screens are, so that a terminal, a full non-blocking
-// pipe or a Windows console gets it as it gets them.
+// Written the way the screens are, so that a full non-blocking pipe or a
+// Windows console gets it as it gets them, in the locale's character set.
 int answer_with(const Text& answer) {
-  open_console();
+  open_console_for_messages();
   write_text(answer);
   return finish_console(0);
 }
 
 bool is_help(std::string_view argument) {
-  return argument == "--help" || (WINDOWS_OPTIONS && argument == "/?");
+  return argument == "--help" || argument == "-h" || (WINDOWS_OPTIONS && argument == "/?");
 }
 
 bool is_option(std::string_view argument) {
@@ -62,7 +77,7 @@ CommandLine read_command_line(int argc, const char* const* argv) {
 int answer_command_line(const CommandLine& command_line) {
   switch (command_line.request) {
     case Request::usage:
-      return answer_with(USAGE);
+      return answer_with(user_language_is_japanese() ? JAPANESE_USAGE : USAGE);
     case Request::version:
       return answer_with(VERSION);
     case Request::more_than_one:

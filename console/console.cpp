@@ -85,6 +85,15 @@ void open_console() {
   console.input.ended = false;
 }
 
+void open_console_for_messages() {
+  open_console();
+  console.output.utf8 = platform_messages_in_utf8();
+}
+
+bool user_language_is_japanese() {
+  return platform_user_language_is_japanese();
+}
+
 void write_text(const Text& text) {
   put_bytes(form_of(text));
 }

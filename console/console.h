@@ -15,6 +15,12 @@
 
 // Finds the output and remembers its colour, which every restore brings back.
 void open_console();
+// The same for the command line's answers, which are written in the
+// character set of the user's locale wherever they go.
+void open_console_for_messages();
+
+// Whether the user's language is Japanese.
+bool user_language_is_japanese();
 
 void write_text(const Text& text);
 void write_texts(std::span<const Text> texts);
@@ -31,7 +37,7 @@ void restore_text_colour();
 // failed, nothing more is read: the input counts as ended.
 NumberRead read_number();
 
-// Drops the rest of the current line, through its line feed.
+// Drops the rest of the current line, through its LF or CR.
 void discard_line();
 
 // Delivers what is still held and returns the exit status: `status`, or 1

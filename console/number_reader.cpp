@@ -74,13 +74,20 @@ NumberRead read_number_from(InputBuffer& input) {
 }
 
 void discard_line_from(InputBuffer& input) {
-  // A whole window at a time: lines of junk can be gigabytes long.
+  // A whole window at a time: lines of junk can be gigabytes long. A line
+  // ends at LF, or at a CR, for input whose lines end with CR alone.
   while (peek_byte(input) != END_OF_INPUT) {
     const char* window = input.bytes + input.next;
     const std::size_t held = input.end - input.next;
     const void* line_feed = std::memchr(window, '\n', held);
-    if (line_feed != nullptr) {
-      input.next += static_cast<std::size_t>(static_cast<const char*>(line_feed) - window) + 1;
+    const std::size_t before_line_feed =
+        line_feed == nullptr
+            ? held
+            : static_cast<std::size_t>(static_cast<const char*>(line_feed) - window);
+    const void* carriage_return = std::memchr(window, '\r', before_line_feed);
+    const void* line_end = carriage_return != nullptr ? carriage_return : line_feed;
+    if (line_end != nullptr) {
+      input.next += static_cast<std::size_t>(static_cast<const char*>(line_end) - window) + 1;
       return;
     }
     input.next = input.end;

@@ -39,4 +39,5 @@ int peek_byte(InputBuffer& input);
 void take_byte(InputBuffer& input);
 
 NumberRead read_number_from(InputBuffer& input);
+// Drops the rest of the line, through its LF, or its CR.
 void discard_line_from(InputBuffer& input);

@@ -1,5 +1,6 @@
 // What each platform's back end gives the console core: bytes out, colours,
-// bytes in, and the reason of the first failed write. The build links one.
+// bytes in, the user's language, and the reason of the first failed write.
+// The build links one.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,13 @@ bool platform_restore_colour();
 
 // Up to `capacity` bytes of standard input; 0 at its end or on an error.
 std::size_t platform_read(char* into, std::size_t capacity);
+
+// Whether the command line's answers want UTF-8, the character set of the
+// user's locale, wherever they go; false for Shift_JIS.
+bool platform_messages_in_utf8();
+
+// Whether the user's language, as the system says it, is Japanese.
+bool platform_user_language_is_japanese();
 
 // Why the first failed write failed, for the one line on standard error.
 const char* platform_write_failure();

@@ -297,6 +297,21 @@ std::size_t platform_read(char* into, std::size_t capacity) {
   }
 }
 
+bool platform_messages_in_utf8() {
+  return !locale_is_shift_jis();
+}
+
+// The first of these that is set names the language of messages.
+bool platform_user_language_is_japanese() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') {
+      return std::string_view(value).starts_with("ja");
+    }
+  }
+  return false;
+}
+
 const char* platform_write_failure() {
   return std::strerror(output.write_error);
 }

@@ -173,6 +173,16 @@ std::size_t platform_read(char* into, std::size_t capacity) {
   return static_cast<std::size_t>(static_cast<const char*>(end) - into);
 }
 
+// A console shows the Shift_JIS texts through UTF-16; a file or pipe gets
+// them as they are.
+bool platform_messages_in_utf8() {
+  return false;
+}
+
+bool platform_user_language_is_japanese() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
 const char* platform_write_failure() {
   return console.write_failure;
 }

@@ -13,19 +13,12 @@ std::optional<std::int32_t> ask_for_number(std::span<const Text> prompt) {
         return std::nullopt;
       case ReadStatus::not_a_number:
         discard_line();
+        write_text(NOT_A_NUMBER_HINT);
         break;
     }
   }
 }
 
 ScreenEnd pause_for_continue(const ContinuePause& pause) {
-  write_text(pause.prompt);
-  const NumberRead answer = read_number();
-  if (answer.status == ReadStatus::end_of_input) {
-    return ScreenEnd::input_ended;
-  }
-  if (answer.status == ReadStatus::not_a_number) {
-    discard_line();
-  }
-  return ScreenEnd::back_to_menu;
+  return ask_for_number({&pause.prompt, 1}) ? ScreenEnd::back_to_menu : ScreenEnd::input_ended;
 }

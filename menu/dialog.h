@@ -15,6 +15,11 @@ enum class ScreenEnd { back_to_menu, input_ended };
 
 inline constexpr auto CONTINUE_PROMPT = Utf8("引き続き作業を続けます。「1」を押してください");
 
+// Written after a line that is not a number has been dropped, before the
+// prompt is written again.
+inline constexpr Text NOT_A_NUMBER_HINT =
+    text<Utf8("半角の整数で入力してください。") + line_feeds<1>>;
+
 // The continue prompt with the line feeds a screen wants after it.
 struct ContinuePause {
   Text prompt;
@@ -24,9 +29,10 @@ template <std::size_t LineFeeds>
 inline constexpr ContinuePause continue_pause{text<CONTINUE_PROMPT + line_feeds<LineFeeds>>};
 
 // Writes the prompt texts and reads a number. On anything that is not a
-// number the rest of the line is dropped and the prompt written again.
-// Empty at the end of input.
+// number the rest of the line is dropped, the hint written and the prompt
+// written again. Empty at the end of input.
 std::optional<std::int32_t> ask_for_number(std::span<const Text> prompt);
 
-// Writes the continue prompt and reads one answer; its value does not matter.
+// Writes the continue prompt and reads one number, asked for as
+// ask_for_number does; its value does not matter.
 ScreenEnd pause_for_continue(const ContinuePause& pause);

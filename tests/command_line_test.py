@@ -7,12 +7,47 @@ import fcntl
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
+ENGLISH_USAGE = b"Usage: mirokante [--help | --version]\n"
+JAPANESE_USAGE = "使い方: mirokante [--help | --version]\n"
 
-def run(program, *arguments, stdout=subprocess.PIPE):
+
+def languages_of_help(program, windows):
+    """The usage in Japanese where the user's language is, in the locale's
+    character set; in English otherwise. On Windows the language is the
+    system's, which Wine takes from an installed locale."""
+    failures = []
+    plain = {k: v for k, v in os.environ.items()
+             if k not in ("LC_ALL", "LC_MESSAGES", "LANG", "LC_CTYPE")}
+    with tempfile.TemporaryDirectory() as folder:
+        if windows:
+            subprocess.run(["localedef", "--no-warnings=ascii", "-i", "ja_JP", "-f", "UTF-8",
+                            os.path.join(folder, "ja_JP.UTF-8")], check=True)
+            env = dict(plain, LOCPATH=folder, LC_ALL="ja_JP.UTF-8")
+            cases = [(["/?"], env, JAPANESE_USAGE.encode("cp932")),
+                     (["-h"], env, JAPANESE_USAGE.encode("cp932"))]
+        else:
+            utf8, sjis = JAPANESE_USAGE.encode(), JAPANESE_USAGE.encode("cp932")
+            cases = [(["--help"], dict(plain, LANG="ja_JP.UTF-8"), utf8),
+                     (["-h"], dict(plain, LANG="ja_JP.UTF-8"), utf8),
+                     (["--help"], dict(plain, LANG="C", LC_MESSAGES="ja_JP.UTF-8"), utf8),
+                     (["--help"], dict(plain, LOCPATH=folder, LANG="ja_JP.SJIS"), sjis),
+                     (["--help"], dict(plain, LC_ALL="C", LANG="ja_JP.UTF-8"), ENGLISH_USAGE),
+                     (["--help"], dict(plain, LANG="C"), ENGLISH_USAGE),
+                     (["--help"], plain, ENGLISH_USAGE)]
+        for arguments, env, opening in cases:
+            status, out, err = run(program, *arguments, env=env)
+            if status != 0 or err or not out.startswith(opening):
+                said = {k: env[k] for k in ("LC_ALL", "LC_MESSAGES", "LANG") if k in env}
+                failures.append(f"{arguments} with {said}: status {status}, output {out[:60]!r}")
+    return failures
+
+
+def run(program, *arguments, stdout=subprocess.PIPE, env=None):
     finished = subprocess.run([*program, *arguments], stdin=subprocess.DEVNULL, stdout=stdout,
-                              stderr=subprocess.PIPE, timeout=60)
+                              stderr=subprocess.PIPE, timeout=120, env=env)
     return (finished.returncode, (finished.stdout or b"").replace(b"\r\n", b"\n"),
             finished.stderr.replace(b"\r\n", b"\n"))
 
@@ -48,10 +83,12 @@ def main():
     program = args.program
     failures = []
 
-    help_forms = ["--help", "/?"] if args.windows else ["--help"]
+    help_forms = ["--help", "-h", "/?"] if args.windows else ["--help", "-h"]
+    english = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_MESSAGES")}
+    english["LANG"] = "C"
     for form in help_forms:
-        status, out, err = run(program, form)
-        if status != 0 or not out.startswith(b"Usage: mirokante [--help | --version]\n") or err:
+        status, out, err = run(program, form, env=english)
+        if status != 0 or not out.startswith(ENGLISH_USAGE) or err:
             failures.append(f"{form}: status {status}, output {out[:60]!r}, errors {err!r}")
         elif b"man mirokante" not in out or b"--version" not in out:
             failures.append(f"{form}: the usage names neither the manual nor the options")
@@ -62,11 +99,12 @@ def main():
 
     # The first argument that is not an option is named; options alone are
     # answered one at a time.
-    refusals = [(["--colour"], "unknown argument '--colour'"), (["-h"], "unknown argument '-h'"),
+    refusals = [(["--colour"], "unknown argument '--colour'"), (["-x"], "unknown argument '-x'"),
                 (["1"], "unknown argument '1'"), (["--version", "extra"], "unknown argument 'extra'"),
                 (["--help", "x", "--version"], "unknown argument 'x'"),
                 (["--help", "--version"], "one option at a time"),
                 (["--help", "--help"], "one option at a time"),
+                (["-h", "--help"], "one option at a time"),
                 (["--version", "--version", "--help"], "one option at a time")]
     if not args.windows:
         refusals.append((["/?"], "unknown argument '/?'"))
@@ -83,6 +121,8 @@ def main():
             if status != 0 or err or not out.startswith(opening):
                 failures.append(f"{arguments} into a full non-blocking pipe: status {status}, "
                                 f"output {out[:60]!r}, errors {err!r}")
+
+    failures += languages_of_help(program, args.windows)
 
     with open("/dev/full", "wb") as full:
         status, _, err = run(program, "--version", stdout=full)

@@ -85,6 +85,7 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--mandoc", required=True)
     parser.add_argument("--groff", required=True)
+    parser.add_argument("--version", required=True, help="the version of project()")
     args = parser.parse_args()
     top = pathlib.Path(args.source)
     presets = json.loads((top / "CMakePresets.json").read_text())
@@ -110,6 +111,13 @@ def main():
         if run.returncode != 0 or run.stdout or run.stderr:
             failures.append(f"{' '.join(command)} {page}: {(run.stdout + run.stderr)[:600]}")
 
+    # One version: the Debian changelog's newest entry, and the version
+    # screen's own text, are project()'s.
+    changelog = (top / "packaging/changelog").read_text(encoding="utf-8").splitlines()[0]
+    if not changelog.startswith(f"mirokante ({args.version})"):
+        failures.append(f"packaging/changelog opens with {changelog!r}, not version {args.version}")
+    if f"Ver{args.version}\"" not in (top / "menu/information_texts.h").read_text(encoding="utf-8"):
+        failures.append(f"the version screen does not say Ver{args.version}")
     failures += quick_start_failures((top / "README.md").read_text(encoding="utf-8"))
     failures += windows_guide_failures((top / "docs/windows-readme.ja.txt").read_text(encoding="utf-8"))
     failures += joined_line_failures(args.groff, top / "docs/mirokante.ja.1")

@@ -93,9 +93,9 @@ for arch in x64 x86; do
     bash -c "$(declare -f windows_text); windows_text '$folder/README.txt' && windows_text '$folder/LICENSE.txt'"
   check "$arch zip: README.txt is the Windows users' guide" \
     cmp <(tr -d '\r' <"$folder/README.txt") <(printf '\357\273\277'; cat "$top/docs/windows-readme.ja.txt")
-  check "$arch zip: icon, Windows' own DLLs only, random base, no executable data" \
+  check "$arch zip: icon, version resource, Windows' own DLLs only, random base, no executable data" \
     python3 "$top/tests/windows_binary_test.py" --exe "$exe" \
-    --objdump x86_64-w64-mingw32-objdump --wrestool wrestool
+    --objdump x86_64-w64-mingw32-objdump --wrestool wrestool --version "$version"
   check "$arch zip: every session under Wine, byte for byte with CR LF" \
     sessions --crlf wine "$exe"
   check "$arch zip: the Windows end of input, Ctrl+Z" \

@@ -59,14 +59,37 @@ def check_security_flags(exe, objdump):
     return [f"DllCharacteristics lack {missing} (has {sorted(flags)})"] if missing else []
 
 
+def check_version_resource(exe, wrestool, version):
+    """Explorer's Details tab: the version resource, in Japanese and
+    Unicode, with the version of project()."""
+    data = resource(wrestool, exe, 16, 1)
+    strings = data.decode("utf-16-le", "replace")
+    failures = []
+    wanted = {"ProductVersion": version, "FileVersion": version,
+              "ProductName": "ミロカンテ・ヨルスバ", "OriginalFilename": "mirokante.exe"}
+    for key, value in wanted.items():
+        if f"{key}\0" not in strings or f"{value}\0" not in strings.split(f"{key}\0", 1)[1][:80]:
+            failures.append(f"version resource: no {key} {value!r}")
+    for key in ("FileDescription", "LegalCopyright", "041104B0", "Translation"):
+        if key not in strings:
+            failures.append(f"version resource: no {key}")
+    major, minor = (int(part) for part in version.split(".")[:2])
+    fixed = data.find(b"\xbd\x04\xef\xfe")  # VS_FIXEDFILEINFO's signature
+    if fixed < 0 or data[fixed + 8:fixed + 16] != bytes([minor, 0, major, 0, 0, 0, 0, 0]):
+        failures.append(f"version resource: the file version is not {major}.{minor}.0.0")
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--objdump", required=True)
     parser.add_argument("--wrestool", default="wrestool")
+    parser.add_argument("--version", required=True, help="the version of project()")
     args = parser.parse_args()
     failures = (check_icon(args.exe, args.wrestool) + check_imports(args.exe, args.objdump)
-                + check_security_flags(args.exe, args.objdump))
+                + check_security_flags(args.exe, args.objdump)
+                + check_version_resource(args.exe, args.wrestool, args.version))
     for failure in failures:
         print(failure)
     return 1 if failures else 0

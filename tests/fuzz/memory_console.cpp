@@ -53,6 +53,14 @@ std::size_t platform_read(char* into, std::size_t capacity) {
   return count;
 }
 
+bool platform_messages_in_utf8() {
+  return false;
+}
+
+bool platform_user_language_is_japanese() {
+  return false;
+}
+
 const char* platform_write_failure() {
   return "never";
 }
