@@ -25,14 +25,14 @@ struct Console {
 
 Console console;
 
-// A failed write is said once, when it happens; from then on nothing is
-// written or read, and the run ends.
-void take_note_of(bool output_works) {
-  if (output_works || console.failed) {
+// The one place a failed write is kept: said once, when it happens; from
+// then on nothing is written or read, and the run ends.
+void take_note_of(const char* failure) {
+  if (failure == nullptr || console.failed) {
     return;
   }
   console.failed = true;
-  std::fprintf(stderr, "mirokante: cannot write standard output: %s\n", platform_write_failure());
+  std::fprintf(stderr, "mirokante: cannot write standard output: %s\n", failure);
 }
 
 void deliver(std::string_view bytes) {
@@ -104,18 +104,7 @@ void write_texts(std::span<const Text> texts) {
   }
 }
 
-void write_texts_in_colour(Attributes colour, std::span<const Text> texts) {
-  set_text_colour(colour);
-  write_texts(texts);
-  restore_text_colour();
-}
-
-void write_number_text(const ResultRow& row, std::int64_t value) {
-  char digits[DECIMAL_CAPACITY];
-  put_bytes(form_of(row.before));
-  put_bytes(format_decimal(value, digits));
-  put_bytes(form_of(row.after));
-}
+namespace {
 
 void set_text_colour(Attributes attributes) {
   if (!console.failed) {
@@ -127,6 +116,22 @@ void restore_text_colour() {
   if (!console.failed) {
     take_note_of(platform_restore_colour());
   }
+}
+
+}  // namespace
+
+void write_texts_in_colour(Attributes colour, std::span<const Text> texts) {
+  set_text_colour(colour);
+  write_texts(texts);
+  restore_text_colour();
+}
+
+void write_number_text(const ResultRow& row, std::int64_t value) {
+  char digits[DECIMAL_CAPACITY];
+  const PlaceholderSplit split = split_at_placeholder(form_of(row.text));
+  put_bytes(split.before);
+  put_bytes(format_decimal(value, digits));
+  put_bytes(split.after);
 }
 
 NumberRead read_number() {

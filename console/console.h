@@ -30,9 +30,6 @@ void write_texts_in_colour(Attributes colour, std::span<const Text> texts);
 // Writes the row with the value in plain decimal where its "%d" stood.
 void write_number_text(const ResultRow& row, std::int64_t value);
 
-void set_text_colour(Attributes attributes);
-void restore_text_colour();
-
 // Reads one decimal integer; what ended it stays unread. Once a write has
 // failed, nothing more is read: the input counts as ended.
 NumberRead read_number();

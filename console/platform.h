@@ -1,6 +1,6 @@
 // What each platform's back end gives the console core: bytes out, colours,
-// bytes in, the user's language, and the reason of the first failed write.
-// The build links one.
+// bytes in and the user's language. The build links one. The calls that
+// write say how that one call went; the core keeps the first failure.
 #pragma once
 
 #include <cstddef>
@@ -16,12 +16,11 @@ struct PlatformOutput {
 // Looks at standard output and remembers its colour.
 PlatformOutput platform_open();
 
-// Writes all the bytes; false once a write has failed.
-bool platform_write(std::string_view bytes);
-
-// Each false once a write has failed.
-bool platform_set_colour(Attributes attributes);
-bool platform_restore_colour();
+// Each returns nullptr when done, or why it failed, for the one line on
+// standard error.
+const char* platform_write(std::string_view bytes);
+const char* platform_set_colour(Attributes attributes);
+const char* platform_restore_colour();
 
 // Up to `capacity` bytes of standard input; 0 at its end or on an error.
 std::size_t platform_read(char* into, std::size_t capacity);
@@ -32,6 +31,3 @@ bool platform_messages_in_utf8();
 
 // Whether the user's language, as the system says it, is Japanese.
 bool platform_user_language_is_japanese();
-
-// Why the first failed write failed, for the one line on standard error.
-const char* platform_write_failure();

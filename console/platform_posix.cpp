@@ -21,12 +21,8 @@
 
 namespace {
 
-struct PosixOutput {
-  bool colour = false;
-  int write_error = 0;
-};
-
-PosixOutput output;
+// Whether the terminal gets colours.
+bool colour_output = false;
 
 // The colour bookkeeping a signal handler reads. `due` is the sequence of
 // the colour the text being written should have (empty: the terminal's
@@ -71,11 +67,9 @@ int write_all(const char* bytes, std::size_t length) {
   return 0;
 }
 
-bool write_bytes(std::string_view bytes) {
-  if (output.write_error == 0) {
-    output.write_error = write_all(bytes.data(), bytes.size());
-  }
-  return output.write_error == 0;
+const char* write_bytes(std::string_view bytes) {
+  const int error = write_all(bytes.data(), bytes.size());
+  return error == 0 ? nullptr : std::strerror(error);
 }
 
 // A terminal that takes no output at all must not keep a signalled program
@@ -233,21 +227,20 @@ int ansi_colour(unsigned bits) {
 
 PlatformOutput platform_open() {
   const bool terminal = ::isatty(STDOUT_FILENO) == 1;
-  output = {};
-  output.colour = terminal && colours_wanted();
-  if (output.colour) {
+  colour_output = terminal && colours_wanted();
+  if (colour_output) {
     install_terminal_guard();
   }
   return {terminal, terminal && !locale_is_shift_jis()};
 }
 
-bool platform_write(std::string_view bytes) {
+const char* platform_write(std::string_view bytes) {
   return write_bytes(bytes);
 }
 
-bool platform_set_colour(Attributes attributes) {
-  if (!output.colour) {
-    return output.write_error == 0;
+const char* platform_set_colour(Attributes attributes) {
+  if (!colour_output) {
+    return nullptr;
   }
   const int foreground =
       ansi_colour(attributes) + ((attributes & FOREGROUND_INTENSITY_BIT) != 0 ? 90 : 30);
@@ -264,23 +257,23 @@ bool platform_set_colour(Attributes attributes) {
                                          foreground, background);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   due_length = length;
-  const bool written = write_bytes({due_sequence, static_cast<std::size_t>(length)});
+  const char* failure = write_bytes({due_sequence, static_cast<std::size_t>(length)});
   shown_coloured = 1;
-  return written;
+  return failure;
 }
 
 // A terminal's own colour cannot be asked for, so the colour saved at start
 // is brought back by a reset.
-bool platform_restore_colour() {
-  if (!output.colour) {
-    return output.write_error == 0;
+const char* platform_restore_colour() {
+  if (!colour_output) {
+    return nullptr;
   }
   due_length = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  const bool written = write_bytes(RESET);
+  const char* failure = write_bytes(RESET);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   shown_coloured = 0;
-  return written;
+  return failure;
 }
 
 std::size_t platform_read(char* into, std::size_t capacity) {
@@ -310,8 +303,4 @@ bool platform_user_language_is_japanese() {
     }
   }
   return false;
-}
-
-const char* platform_write_failure() {
-  return std::strerror(output.write_error);
 }

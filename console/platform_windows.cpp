@@ -22,8 +22,7 @@ struct WindowsConsole {
   HANDLE output_handle = nullptr;
   WORD saved_attributes = 0;
   bool console_output = false;
-  const char* write_failure = nullptr;  // why the first failed write failed
-  bool input_ended = false;             // a Ctrl+Z (0x1A) has been read
+  bool input_ended = false;  // a Ctrl+Z (0x1A) has been read
 };
 
 WindowsConsole console;
@@ -34,12 +33,6 @@ WindowsConsole console;
 bool reader_has_gone(DWORD system_error) {
   return system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE ||
          system_error == ERROR_PIPE_NOT_CONNECTED || errno == EPIPE;
-}
-
-void remember_write_failure(const char* reason) {
-  if (console.write_failure == nullptr) {
-    console.write_failure = reason;
-  }
 }
 
 // Texts are at most a few hundred bytes; longer ones go in pieces that end
@@ -58,8 +51,8 @@ std::size_t whole_characters_within(std::string_view bytes, std::size_t limit) {
   return at;
 }
 
-void write_to_console(std::string_view bytes) {
-  while (!bytes.empty() && console.write_failure == nullptr) {
+const char* write_to_console(std::string_view bytes) {
+  while (!bytes.empty()) {
     const std::size_t piece = whole_characters_within(bytes, WIDE_PIECE);
     wchar_t wide[WIDE_PIECE];
     const int wide_length = MultiByteToWideChar(SHIFT_JIS_CODE_PAGE, 0, bytes.data(),
@@ -67,25 +60,26 @@ void write_to_console(std::string_view bytes) {
     DWORD written = 0;
     if (!WriteConsoleW(console.output_handle, wide, static_cast<DWORD>(wide_length), &written,
                        nullptr)) {
-      remember_write_failure(reader_has_gone(GetLastError()) ? "broken pipe" : std::strerror(EIO));
+      return reader_has_gone(GetLastError()) ? "broken pipe" : std::strerror(EIO);
     }
     bytes.remove_prefix(piece);
   }
+  return nullptr;
 }
 
 // The C runtime's text mode turns each LF into CR LF on the way.
-void write_to_stream(std::string_view bytes) {
+const char* write_to_stream(std::string_view bytes) {
   while (!bytes.empty()) {
     const int written = _write(1, bytes.data(), static_cast<unsigned>(bytes.size()));
     if (written <= 0) {
       const DWORD system_error = GetLastError();
-      remember_write_failure(reader_has_gone(system_error) ? "broken pipe"
-                             : written < 0                 ? std::strerror(errno)
-                                                           : std::strerror(EIO));
-      return;
+      return reader_has_gone(system_error) ? "broken pipe"
+             : written < 0                 ? std::strerror(errno)
+                                           : std::strerror(EIO);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return nullptr;
 }
 
 // The console's colour is changed under this lock. Once Ctrl+C, Ctrl+Break
@@ -132,25 +126,20 @@ PlatformOutput platform_open() {
   return {console.console_output, false};
 }
 
-bool platform_write(std::string_view bytes) {
-  if (console.write_failure == nullptr) {
-    if (console.console_output) {
-      write_to_console(bytes);
-    } else {
-      write_to_stream(bytes);
-    }
-  }
-  return console.write_failure == nullptr;
+const char* platform_write(std::string_view bytes) {
+  return console.console_output ? write_to_console(bytes) : write_to_stream(bytes);
 }
 
-bool platform_set_colour(Attributes attributes) {
+// The console's answer is not looked at: into a file or pipe it has no
+// colour to change.
+const char* platform_set_colour(Attributes attributes) {
   set_console_colour(attributes);
-  return console.write_failure == nullptr;
+  return nullptr;
 }
 
-bool platform_restore_colour() {
+const char* platform_restore_colour() {
   set_console_colour(console.saved_attributes);
-  return console.write_failure == nullptr;
+  return nullptr;
 }
 
 // A Ctrl+Z (0x1A) ends the input, from a console, a file or a pipe, as it
@@ -181,8 +170,4 @@ bool platform_messages_in_utf8() {
 
 bool platform_user_language_is_japanese() {
   return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
-}
-
-const char* platform_write_failure() {
-  return console.write_failure;
 }

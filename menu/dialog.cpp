@@ -19,6 +19,6 @@ std::optional<std::int32_t> ask_for_number(std::span<const Text> prompt) {
   }
 }
 
-ScreenEnd pause_for_continue(const ContinuePause& pause) {
-  return ask_for_number({&pause.prompt, 1}) ? ScreenEnd::back_to_menu : ScreenEnd::input_ended;
+ScreenEnd pause_for_continue(const Text& pause) {
+  return ask_for_number({&pause, 1}) ? ScreenEnd::back_to_menu : ScreenEnd::input_ended;
 }

@@ -21,12 +21,8 @@ inline constexpr Text NOT_A_NUMBER_HINT =
     text<Utf8("半角の整数で入力してください。") + line_feeds<1>>;
 
 // The continue prompt with the line feeds a screen wants after it.
-struct ContinuePause {
-  Text prompt;
-};
-
 template <std::size_t LineFeeds>
-inline constexpr ContinuePause continue_pause{text<CONTINUE_PROMPT + line_feeds<LineFeeds>>};
+inline constexpr Text continue_pause = text<CONTINUE_PROMPT + line_feeds<LineFeeds>>;
 
 // Writes the prompt texts and reads a number. On anything that is not a
 // number the rest of the line is dropped, the hint written and the prompt
@@ -35,4 +31,4 @@ std::optional<std::int32_t> ask_for_number(std::span<const Text> prompt);
 
 // Writes the continue prompt and reads one number, asked for as
 // ask_for_number does; its value does not matter.
-ScreenEnd pause_for_continue(const ContinuePause& pause);
+ScreenEnd pause_for_continue(const Text& pause);

@@ -28,11 +28,11 @@ inline constexpr Text ABOUT_BOTTOM_RULE = text<spaces<5> + underscores<52> + lin
 inline constexpr Text ABOUT_CREDIT = text<spaces<15> + "product by pelgrista58" + line_feeds<9>>;
 
 inline constexpr Attributes VERSION_COLOUR = DARK_YELLOW;
-inline constexpr ContinuePause VERSION_PAUSE = continue_pause<5>;
+inline constexpr Text VERSION_PAUSE = continue_pause<5>;
 inline constexpr Text VERSION_SCREEN[] = {VERSION_TOP_GAP, VERSION_TITLE, VERSION_RULE,
                                           VERSION_BOTTOM_GAP};
 inline constexpr Attributes ABOUT_COLOUR = CYAN;
-inline constexpr ContinuePause ABOUT_PAUSE = continue_pause<3>;
+inline constexpr Text ABOUT_PAUSE = continue_pause<3>;
 inline constexpr Text ABOUT_SCREEN[] = {ABOUT_TOP_RULE,    ABOUT_LINE_1, ABOUT_LINE_2,
                                         ABOUT_LINE_3,      ABOUT_LINE_4, ABOUT_LINE_5,
                                         ABOUT_BOTTOM_RULE, ABOUT_CREDIT};

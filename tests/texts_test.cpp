@@ -92,16 +92,13 @@ const std::vector<Text> EVERY_TEXT = {
     OBESITY_HEIGHT_PROMPT,
     OBESITY_WEIGHT_PROMPT,
     AVERAGE_WEIGHT_RULE,
-    AVERAGE_WEIGHT_RESULT.before,
-    AVERAGE_WEIGHT_RESULT.after,
+    AVERAGE_WEIGHT_RESULT.text,
     AVERAGE_WEIGHT_LAST_RULE,
     DAILY_CALORIES_RULE,
-    DAILY_CALORIES_RESULT.before,
-    DAILY_CALORIES_RESULT.after,
+    DAILY_CALORIES_RESULT.text,
     DAILY_CALORIES_LAST_RULE,
     OBESITY_RULE,
-    OBESITY_RESULT.before,
-    OBESITY_RESULT.after,
+    OBESITY_RESULT.text,
     OBESITY_UNDEFINED,
     OBESITY_LAST_RULE,
 };
@@ -135,8 +132,8 @@ std::string row_with(const Text& text, std::string_view) {
 
 // The first line of a result row, with `digits` where its "%d" stood.
 std::string row_with(const ResultRow& row, std::string_view digits) {
-  return first_line(std::string(row.before.shift_jis) + std::string(digits) +
-                    std::string(row.after.shift_jis));
+  const PlaceholderSplit split = split_at_placeholder(row.text.shift_jis);
+  return first_line(std::string(split.before) + std::string(digits) + std::string(split.after));
 }
 
 struct BoxRow {

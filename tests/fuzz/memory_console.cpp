@@ -33,17 +33,17 @@ PlatformOutput platform_open() {
   return {true, false};
 }
 
-bool platform_write(std::string_view bytes) {
+const char* platform_write(std::string_view bytes) {
   memory.output_size += bytes.size();
-  return true;
+  return nullptr;
 }
 
-bool platform_set_colour(Attributes) {
-  return true;
+const char* platform_set_colour(Attributes) {
+  return nullptr;
 }
 
-bool platform_restore_colour() {
-  return true;
+const char* platform_restore_colour() {
+  return nullptr;
 }
 
 std::size_t platform_read(char* into, std::size_t capacity) {
@@ -59,8 +59,4 @@ bool platform_messages_in_utf8() {
 
 bool platform_user_language_is_japanese() {
   return false;
-}
-
-const char* platform_write_failure() {
-  return "never";
 }
