@@ -1,5 +1,5 @@
 #include "app/command_line.h"
-#include "menu/menu.h"
+#include "menu/program_flow.h"
 
 int main(int argc, char** argv) {
   const CommandLine command_line = read_command_line(argc, argv);

@@ -1,23 +1,13 @@
 #!/usr/bin/env python3
-"""The code's layers point one way: no file includes a header of a layer
-above its own, and every header opens with a line saying what it offers."""
+"""The code's layers point one way: no file includes a header of a library
+that its own library does not link, as CMake's link graph says, and every
+header opens with a line saying what it offers."""
 import argparse
 import pathlib
 import re
+import subprocess
 import sys
-
-# Each layer with the layers it may use, lowest first.
-LAYERS = {
-    "console_texts": set(),
-    "number_reader": set(),
-    "console": {"console_texts", "number_reader"},
-    "console_platform": {"console", "console_texts"},
-    "dialog": {"console", "console_texts", "number_reader"},
-    "body_measures": set(),
-    "measure_screens": {"body_measures", "dialog", "console", "console_texts", "number_reader"},
-    "flow": {"measure_screens", "dialog", "console", "console_texts", "number_reader"},
-    "app": {"flow", "console", "console_texts", "number_reader"},
-}
+import tempfile
 
 FILES = [
     (r"console/(text|shift_jis_table|number_text|result_row|attributes)\.h", "console_texts"),
@@ -27,8 +17,8 @@ FILES = [
     (r"menu/dialog\.(h|cpp)", "dialog"),
     (r"measures/body_measures\.(h|cpp)", "body_measures"),
     (r"measures/measure_\w+\.(h|cpp)", "measure_screens"),
-    (r"menu/\w+\.(h|cpp)", "flow"),
-    (r"app/\w+\.(h|cpp)", "app"),
+    (r"menu/\w+\.(h|cpp)", "program_flow"),
+    (r"app/\w+\.(h|cpp)", "mirokante"),
 ]
 
 INCLUDE = re.compile(r'^#include "([^"]+)"', re.MULTILINE)
@@ -38,11 +28,40 @@ def layer_of(path):
     return next((layer for pattern, layer in FILES if re.fullmatch(pattern, path)), None)
 
 
+def link_graph(top, cmake):
+    """Each library (and the program) with every library it links, directly
+    or through others, from CMake's own graph of a plain build."""
+    with tempfile.TemporaryDirectory() as build:
+        dot = pathlib.Path(build) / "graph.dot"
+        subprocess.run([cmake, "-S", str(top), "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
+                        "-DMIROKANTE_WINDOWS=OFF", f"--graphviz={dot}"], check=True,
+                       capture_output=True)
+        text = dot.read_text()
+    names = dict(re.findall(r'"(node\d+)" \[ label = "([^"]+)"', text))
+    direct = {name: set() for name in names.values()}
+    for source, target in re.findall(r'"(node\d+)" -> "(node\d+)"', text):
+        direct[names[source]].add(names[target])
+    closure = {}
+    for name in direct:
+        seen, todo = set(), list(direct[name])
+        while todo:
+            used = todo.pop()
+            if used not in seen:
+                seen.add(used)
+                todo.extend(direct.get(used, ()))
+        closure[name] = seen
+    return closure
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
-    top = pathlib.Path(parser.parse_args().source)
-    failures = []
+    parser.add_argument("--cmake", required=True)
+    args = parser.parse_args()
+    top = pathlib.Path(args.source)
+    layers = link_graph(top, args.cmake)
+    failures = [f"{layer} is not a library of the build" for _, layer in FILES
+                if layer not in layers]
     for folder in ("app", "console", "measures", "menu"):
         for file in sorted((top / folder).glob("*.[ch]*")):
             path = file.relative_to(top).as_posix()
@@ -53,7 +72,7 @@ def main():
             text = file.read_text(encoding="utf-8")
             for included in INCLUDE.findall(text):
                 used = layer_of(included)
-                if used != layer and used not in LAYERS[layer]:
+                if used != layer and used not in layers.get(layer, ()):
                     failures.append(f"{path} ({layer}) includes {included} ({used})")
             if file.suffix == ".h" and not text.startswith("// "):
                 failures.append(f"{path} does not open with a line saying what it offers")

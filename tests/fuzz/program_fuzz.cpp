@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "menu/menu.h"
+#include "menu/program_flow.h"
 #include "tests/fuzz/memory_console.h"
 
 namespace {
