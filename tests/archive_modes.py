@@ -5,12 +5,16 @@ Debian package's two tarballs, the source tarball) folders are 0755 and
 files 0644, or 0755 where they are programs.
     tests/archive_modes.py DIST-FOLDER"""
 import io
+import os
 import pathlib
 import stat
 import subprocess
 import sys
 import tarfile
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import report  # noqa: E402
 
 FILE_MODES = (0o644, 0o755)
 
@@ -52,9 +56,7 @@ def main():
                 continue
             if (mode != 0o755) if is_folder else (mode not in FILE_MODES):
                 failures.append(f"{archive}: {entry} has mode {mode:04o}")
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

@@ -14,89 +14,36 @@ import concurrent.futures
 import os
 import pty
 import random
-import re
 import signal
 import subprocess
 import sys
-import termios
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from expected_screens import about, cont, menu, version  # noqa: E402
+from expected_screens import about, continue_prompt, menu, version  # noqa: E402
+from harness import (CYAN, DARK_YELLOW, catches, proc_status, quiet_terminal,  # noqa: E402
+                     report, screen_lines, terminal_environment, wait_until, waiting)
 
 ROUNDS = 1500
-COLOURED = {line.strip(): "\x1b[36m" for line in about.splitlines() if line.strip()}
-COLOURED.update({line.strip(): "\x1b[33m" for line in version.splitlines() if line.strip()})
-PLAIN = {line.strip() for line in (menu + cont(1)).splitlines() if line.strip()}
+# Lines of the coloured screens, each with the colour it must be shown in,
+# and lines that must be shown in the terminal's own.
+COLOURED = {line.strip(): CYAN for line in about.splitlines() if line.strip()}
+COLOURED.update({line.strip(): DARK_YELLOW for line in version.splitlines() if line.strip()})
+PLAIN = {line.strip() for line in (menu + continue_prompt(1)).splitlines() if line.strip()}
 # One line of typed answers: the about screen and the version screen, each
 # with its continue answer, again and again.
 SCREENS_AHEAD = b"22 1 11 1 " * 100 + b"\r"
-
-
-def terminal_without_echo():
-    primary, secondary = pty.openpty()
-    attributes = termios.tcgetattr(secondary)
-    attributes[3] &= ~termios.ECHO
-    termios.tcsetattr(secondary, termios.TCSANOW, attributes)
-    return primary, secondary
-
-
-def coloured_environment():
-    env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    env.pop("NO_COLOR", None)
-    return env
-
-
-def wait_until(condition, seconds=20):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.005)
-    return False
-
-
-def proc_status(pid, field):
-    try:
-        with open(f"/proc/{pid}/status") as status:
-            return next(line.split(None, 1)[1] for line in status if line.startswith(field + ":"))
-    except (OSError, StopIteration):
-        return ""
-
-
-def catches(pid, signal_number):
-    caught = proc_status(pid, "SigCgt")
-    return bool(caught) and bool(int(caught, 16) & (1 << (signal_number - 1)))
-
-
-def coloured_lines(transcript):
-    """Each complete line with the set of colour sequences its visible
-    characters were written in (None for none)."""
-    lines, text, colours, colour = [], "", set(), None
-    for piece in re.split(r"(\x1b\[[0-9;]*m)", transcript.replace("\r", "")):
-        if piece.startswith("\x1b["):
-            colour = None if piece == "\x1b[0m" else piece
-            continue
-        for character in piece:
-            if character == "\n":
-                lines.append((text.strip(), colours))
-                text, colours = "", set()
-            else:
-                text += character
-                if not character.isspace():
-                    colours.add(colour)
-    return lines
 
 
 def race(program, stops, seed):
     """Signals at random moments while screens are typed ahead; returns the
     failures."""
     chance = random.Random(seed)
-    primary, secondary = terminal_without_echo()
+    primary, secondary = quiet_terminal()
     placement = {"process_group": 0} if stops else {"start_new_session": True}
     process = subprocess.Popen(program, stdin=secondary, stdout=secondary, stderr=secondary,
-                               env=coloured_environment(), **placement)
+                               env=terminal_environment(), **placement)
     os.close(secondary)
     signalling = threading.Event()
     transcript = []
@@ -144,9 +91,9 @@ def race(program, stops, seed):
             process.wait()
         threads[1].join(timeout=10)
         os.close(primary)
-    lines = coloured_lines(b"".join(transcript).decode("utf-8", "replace"))
+    lines = screen_lines(b"".join(transcript).decode("utf-8", "replace"))[0]
     coloured_seen = 0
-    for text, seen in lines:
+    for text, seen in ((text.strip(), seen) for text, seen in lines):
         if text in PLAIN and seen != {None}:
             failures.append(f"plain {text!r} was shown in {seen}")
         elif text in COLOURED:
@@ -194,13 +141,12 @@ def on_stalled_terminal(program, signal_number, disposition):
     if disposition == "blocked":
         signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGALRM})
     process = subprocess.Popen(with_alarm(program, disposition), stdin=secondary,
-                               stdout=secondary, stderr=secondary, env=coloured_environment(),
+                               stdout=secondary, stderr=secondary, env=terminal_environment(),
                                **placement)
     signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGALRM})
     try:
         # Blocked in its first write, the banner's colour.
-        if not wait_until(lambda: catches(process.pid, signal_number)
-                          and proc_status(process.pid, "State").startswith("S")):
+        if not wait_until(lambda: catches(process.pid, signal_number) and waiting(process.pid)):
             return f"{name}: the program never waited to write"
         time.sleep(0.2)
         sent = time.monotonic()
@@ -240,10 +186,7 @@ def main():
     else:
         print(f"seed {args.seed} (replay with --seed {args.seed})")
         failures = race(args.program, args.case == "tstp_cont", args.seed)
-    for failure in failures[:20]:
-        print(failure)
-    print(f"{args.case}: {len(failures)} failures")
-    return 1 if failures else 0
+    return report(failures[:20], f"{args.case}: {len(failures)} failures")
 
 
 if __name__ == "__main__":

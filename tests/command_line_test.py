@@ -10,6 +10,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import report  # noqa: E402
+
 ENGLISH_USAGE = b"Usage: mirokante [--help | --version]\n"
 JAPANESE_USAGE = "使い方: mirokante [--help | --version]\n"
 
@@ -129,9 +132,7 @@ def main():
     if status != 1 or not err.startswith(b"mirokante: cannot write standard output: "):
         failures.append(f"--version on a full disk: status {status}, errors {err!r}")
 
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

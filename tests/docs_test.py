@@ -13,6 +13,9 @@ import subprocess
 import sys
 import unicodedata
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import report  # noqa: E402
+
 FOLDERS = ("app/", "console/", "menu/", "measures/", "tests/", "cmake/", "tools/", "docs/",
            "bench/", "packaging/", ".ci/")
 ROOT_FILES = ("README.md", "README.ja.md", "LICENSE", "CMakePresets.json", "CMakeLists.txt")
@@ -122,9 +125,7 @@ def main():
     failures += windows_guide_failures((top / "docs/windows-readme.ja.txt").read_text(encoding="utf-8"))
     failures += joined_line_failures(args.groff, top / "docs/mirokante.ja.1")
 
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

@@ -3,11 +3,15 @@
 that its own library does not link, as CMake's link graph says, and every
 header opens with a line saying what it offers."""
 import argparse
+import os
 import pathlib
 import re
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import report  # noqa: E402
 
 FILES = [
     (r"console/(text|shift_jis_table|number_text|result_row|attributes)\.h", "console_texts"),
@@ -76,9 +80,7 @@ def main():
                     failures.append(f"{path} ({layer}) includes {included} ({used})")
             if file.suffix == ".h" and not text.startswith("// "):
                 failures.append(f"{path} does not open with a line saying what it offers")
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

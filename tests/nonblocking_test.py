@@ -9,6 +9,9 @@ import sys
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import report  # noqa: E402
+
 TIMEOUT = 120
 SHORT_SESSION = b"1\n1\n170\n1\n3\n170\n65\n1\n0\n"
 # Tens of megabytes of screens.
@@ -44,6 +47,25 @@ def check_late_non_blocking_input(program):
     return failures
 
 
+def check_idle_wait_uses_no_processor(program):
+    """Waiting on a non-blocking input that stays empty for a second costs
+    the program next to no processor time: it sleeps, it does not spin."""
+    read_end, write_end = os.pipe()
+    os.set_blocking(read_end, False)
+    process = subprocess.Popen(program, stdin=read_end, stdout=subprocess.DEVNULL)
+    os.close(read_end)
+    time.sleep(1)
+    os.write(write_end, SHORT_SESSION)
+    os.close(write_end)
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    used = usage.ru_utime + usage.ru_stime
+    if process.returncode != 0 or used > 0.25:
+        return [f"idle non-blocking input: exit status {process.returncode}, "
+                f"{used:.2f} s of processor time in a wait of 1 s"]
+    return []
+
+
 def check_slow_non_blocking_output(program):
     """The output pipe is non-blocking and its reader starts a second late."""
     expected = blocking_run(program, LONG_SESSION)
@@ -75,11 +97,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, nargs="+")
     args = parser.parse_args()
-    failures = check_late_non_blocking_input(args.program) + check_slow_non_blocking_output(
-        args.program)
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+    failures = (check_late_non_blocking_input(args.program)
+                + check_idle_wait_uses_no_processor(args.program)
+                + check_slow_non_blocking_output(args.program))
+    return report(failures)
 
 
 if __name__ == "__main__":

@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"smallest", "-2147483648\n", ReadStatus::value, -2147483647 - 1, "\n"},
         ReadCase{"one_past_largest", "2147483648\n", ReadStatus::not_a_number, 0, "\n"},
         ReadCase{"one_past_smallest", "-2147483649\n", ReadStatus::not_a_number, 0, "\n"},
+        // Its first ten digits are the most negative magnitude exactly.
+        ReadCase{"smallest_then_a_digit", "-21474836480\n", ReadStatus::not_a_number, 0, "\n"},
         ReadCase{"twenty_digits", "99999999999999999999x\n", ReadStatus::not_a_number, 0, "x\n"},
         ReadCase{"first_of_two", "1 170\n", ReadStatus::value, 1, " 170\n"},
         ReadCase{"digits_then_letters", "12abc\n", ReadStatus::value, 12, "abc\n"},
@@ -112,6 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"sign_then_space", "- 5\n", ReadStatus::not_a_number, 0, " 5\n"},
         ReadCase{"decimal_point", "1.5\n", ReadStatus::value, 1, ".5\n"},
         ReadCase{"number_at_end_without_line_feed", "33", ReadStatus::value, 33, ""},
+        // A byte of 255 is a byte like any other, not the end of input.
+        ReadCase{"byte_ff",
+                 "\xff"
+                 "5\n",
+                 ReadStatus::not_a_number, 0,
+                 "\xff"
+                 "5\n"},
         ReadCase{"empty", "", ReadStatus::end_of_input, 0, ""},
         ReadCase{"only_white_space", " \n\n\t", ReadStatus::end_of_input, 0, ""},
         ReadCase{"sign_at_end", "  -", ReadStatus::end_of_input, 0, ""},
@@ -155,12 +164,15 @@ TEST(NumberReader, OutOfRangeDigitsAreAllTakenHoweverMany) {
   EXPECT_EQ(reader.read().value, 8);
 }
 
-TEST(DiscardLine, DropsThroughTheLineFeedOnly) {
-  Reader reader("junk 12\n34\n", 2);
-  EXPECT_EQ(reader.read().status, ReadStatus::not_a_number);
-  discard_line_from(*reader.input);
-  EXPECT_EQ(reader.read().value, 34);
-  EXPECT_EQ(reader.rest(), "\n");
+TEST(DiscardLine, DropsThroughTheFirstLineEnd) {
+  // LF, CR LF or a lone CR: the next read starts on the next line.
+  for (const char* input : {"junk 12\n34\n", "junk 12\r\n34\n", "junk 12\r34\n"}) {
+    Reader reader(input, 2);
+    EXPECT_EQ(reader.read().status, ReadStatus::not_a_number) << input;
+    discard_line_from(*reader.input);
+    EXPECT_EQ(reader.read().value, 34) << input;
+    EXPECT_EQ(reader.rest(), "\n") << input;
+  }
 }
 
 TEST(DiscardLine, LongLinesAndTheEndOfInput) {

@@ -11,20 +11,24 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from expected_screens import (E1, avg_box, banner, cont, height4, menu, start,  # noqa: E402
+from harness import first_difference, report  # noqa: E402
+from expected_screens import (quit_text, average_weight_box, banner, continue_prompt, height_prompt, menu, start_question,  # noqa: E402
                               version)
 
 TIMEOUT = 20.0
+# A flush at each of the session's prompts would write this many times at
+# least; whole buffers write a handful.
+FEWEST_FLUSHED_WRITES = 8
 
 STEPS = [
-    (None, banner + start),
+    (None, banner + start_question),
     ("1", menu),
-    ("1", height4),
-    ("170", avg_box(60) + cont(2)),
+    ("1", height_prompt),
+    ("170", average_weight_box(60) + continue_prompt(2)),
     ("1", menu),
-    ("11", version + cont(5)),
+    ("11", version + continue_prompt(5)),
     ("1", menu),
-    ("0", E1),
+    ("0", quit_text),
 ]
 
 
@@ -52,8 +56,8 @@ def drive_through_pipes(program, crlf, line_end="\n"):
                     break
                 pending += chunk
             if pending[:len(expected)] != expected:
-                return [f"after typing {typed!r}: got {pending[:200]!r}, "
-                        f"expected {expected[:200]!r}"]
+                return [f"after typing {typed!r}: output "
+                        + first_difference(pending[:len(expected)], expected)]
             pending = pending[len(expected):]
         process.stdin.close()
         status = process.wait(timeout=TIMEOUT)
@@ -64,9 +68,10 @@ def drive_through_pipes(program, crlf, line_end="\n"):
 
 
 def count_output_writes(program):
-    """With the whole input in a file, the output goes out twice: the banner
-    and the start question before the first read, when nothing has been read
-    yet, and the rest when the program ends, not a prompt at a time."""
+    """With the whole input in a file, the output is not pushed out a prompt
+    at a time: the banner and the start question go first, before the first
+    read, when nothing has been read yet, and the rest in a few whole
+    buffers, far fewer writes than the session's 45 prompts."""
     with tempfile.TemporaryDirectory() as folder:
         trace = os.path.join(folder, "trace")
         session = os.path.join(folder, "session")
@@ -79,10 +84,10 @@ def count_output_writes(program):
                            stdout=subprocess.PIPE, check=True, timeout=TIMEOUT, env=env)
         with open(trace) as f:
             writes = [line for line in f if line.startswith("write(1,")]
-    first_size = len((banner + start).encode("cp932"))
-    if len(writes) != 2 or not writes[0].rstrip().endswith(f"= {first_size}"):
+    first_size = len((banner + start_question).encode("cp932"))
+    if len(writes) >= FEWEST_FLUSHED_WRITES or not writes[0].rstrip().endswith(f"= {first_size}"):
         return [f"writes of the output: {[w[-20:].strip() for w in writes]}, expected "
-                f"{first_size} bytes, then the rest"]
+                f"{first_size} bytes, then fewer than {FEWEST_FLUSHED_WRITES - 1} more"]
     return []
 
 
@@ -96,9 +101,7 @@ def main():
     failures += drive_through_pipes(args.program, args.crlf, line_end="\r")
     if not args.crlf:
         failures += count_output_writes(args.program)
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

@@ -5,8 +5,12 @@ standard output byte for byte with the expected screens.
 The case files are UTF-8 so that they read as text; both are converted to
 code page 932 here, which is what the program reads and writes."""
 import argparse
+import os
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import first_difference, report  # noqa: E402
 
 
 def main():
@@ -33,20 +37,8 @@ def main():
     if run.stderr:
         failures.append(f"standard error not empty: {run.stderr[:400]!r}")
     if run.stdout != expected:
-        failures.append(describe_difference(run.stdout, expected))
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
-
-
-def describe_difference(actual, expected):
-    at = next((i for i, (a, b) in enumerate(zip(actual, expected)) if a != b),
-              min(len(actual), len(expected)))
-    line = expected.count(b"\n", 0, at) + 1
-    return (f"output differs at byte {at} (line {line}); got {len(actual)} bytes, "
-            f"expected {len(expected)}\n"
-            f"  got:      {actual[max(0, at - 40):at + 40]!r}\n"
-            f"  expected: {expected[max(0, at - 40):at + 40]!r}")
+        failures.append("output " + first_difference(run.stdout, expected))
+    return report(failures)
 
 
 if __name__ == "__main__":

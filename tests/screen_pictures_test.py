@@ -2,10 +2,14 @@
 """The pictures in docs/screens are the screens of the program as built: they
 are drawn again from it and must match the files byte for byte."""
 import argparse
+import os
 import pathlib
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import report  # noqa: E402
 
 
 def main():
@@ -31,9 +35,7 @@ def main():
     if failures:
         failures.append("regenerate them with: /usr/bin/python3 tools/screen_pictures.py "
                         "--program build/mirokante --out docs/screens")
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

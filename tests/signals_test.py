@@ -1,30 +1,33 @@
 #!/usr/bin/env python3
-"""A terminal is left as it was found: when the terminal stops taking output
+"""A terminal is left as it was found. When the terminal stops taking output
 in the middle of the coloured screens and the program is interrupted or
 terminated, the last colour sequence it wrote is a reset, and it still dies
 of that signal, as the shell expects. Stopped by Ctrl+Z (SIGTSTP) under a
 shell with job control, it resets the colour before the shell's prompt, and
-after `fg` the screen goes on in its colour."""
+after `fg` the screen goes on in its colour. A signal that the parent
+ignored (`trap '' INT`, as nohup does for SIGHUP) stays ignored.
+
+    signals_test.py --program build/mirokante --case INT|TERM|HUP|QUIT|TSTP|ignored
+"""
 import argparse
 import os
 import pty
 import random
-import re
 import resource
 import select
 import signal
 import subprocess
 import sys
-import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from colour_race_test import COLOURED, coloured_lines  # noqa: E402
+from colour_race_test import COLOURED  # noqa: E402
+from harness import (SGR, catches, quiet_terminal, report, screen_lines,  # noqa: E402
+                     signal_in_mask, terminal_environment, wait_until, waiting)
 
 TRIES = 12
 STOP_TRIES = 6
-SGR = re.compile(rb"\x1b\[[0-9;]*m")
-RESET = b"\x1b[0m"
+RESET = "\x1b[0m"
 # Many coloured screens typed at once: far more output than the terminal
 # holds, so the program is stopped in a write while the reader waits.
 TYPED = b"1\r" + b"22 1 11 1 " * 300 + b"\r"
@@ -34,60 +37,18 @@ def no_core_files():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # SIGQUIT would leave one
 
 
-def wait_until_caught(pid, signal_number):
-    """Waits until the program catches the signal, so that a busy machine's
-    late start does not make a try that tests nothing (Linux's /proc)."""
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline:
-        try:
-            with open(f"/proc/{pid}/status") as status:
-                caught = next(line for line in status if line.startswith("SigCgt:"))
-        except (OSError, StopIteration):
-            return
-        if int(caught.split()[1], 16) & (1 << (signal_number - 1)):
-            return
-        time.sleep(0.01)
-
-
-def one_try(program, signal_number):
-    primary, secondary = pty.openpty()
-    attributes = termios.tcgetattr(secondary)
-    attributes[3] &= ~termios.ECHO
-    termios.tcsetattr(secondary, termios.TCSANOW, attributes)
-    env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    env.pop("NO_COLOR", None)
-    process = subprocess.Popen(program, stdin=secondary, stdout=secondary, stderr=secondary,
-                               env=env, start_new_session=True,
-                               preexec_fn=no_core_files)
-    os.close(secondary)
-    os.write(primary, TYPED)
-    wait_until_caught(process.pid, signal_number)
-    # The reader stops reading; the program fills the terminal and waits.
-    time.sleep(0.3 + random.random() * 0.3)
-    process.send_signal(signal_number)
-    shown = read_for(primary, 10)  # until the program has gone and closed its side
-    os.close(primary)
-    try:
-        status = process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        return f"{signal.Signals(signal_number).name}: the program did not end"
-    colours = SGR.findall(shown)
-    if status != -signal_number:
-        return f"{signal.Signals(signal_number).name}: exit status {status}"
-    if colours and colours[-1] != RESET:
-        return (f"{signal.Signals(signal_number).name}: the last colour sequence was "
-                f"{colours[-1:]!r} after {len(shown)} bytes")
-    return None
-
-
-def read_for(descriptor, quiet):
-    """What arrives until nothing has come for `quiet` seconds."""
+def read_until(descriptor, done, seconds=20):
+    """What arrives until `done(what came)` is true, the program has closed
+    its side, or `seconds` have passed."""
     got = b""
-    while select.select([descriptor], [], [], quiet)[0]:
+    deadline = time.monotonic() + seconds
+    while not done(got):
+        remaining = deadline - time.monotonic()
+        if remaining <= 0 or not select.select([descriptor], [], [], remaining)[0]:
+            break
         try:
             chunk = os.read(descriptor, 65536)
-        except OSError:
+        except OSError:  # the program has gone and closed its side
             break
         if not chunk:
             break
@@ -95,61 +56,147 @@ def read_for(descriptor, quiet):
     return got
 
 
-def stop_and_continue(program):
+def sequences(shown):
+    return SGR.findall(shown.decode("utf-8", "replace"))
+
+
+def one_try(program, signal_number, chance):
+    name = signal.Signals(signal_number).name
+    primary, secondary = quiet_terminal()
+    process = subprocess.Popen(program, stdin=secondary, stdout=secondary, stderr=secondary,
+                               env=terminal_environment(), start_new_session=True,
+                               preexec_fn=no_core_files)
+    os.close(secondary)
+    os.write(primary, TYPED)
+    # The reader stops reading; the program fills the terminal and waits in
+    # a write, then the signal comes a moment later.
+    if not wait_until(lambda: catches(process.pid, signal_number) and waiting(process.pid), 10):
+        process.kill()
+        return f"{name}: the program never caught it while it waited to write"
+    time.sleep(chance.random() * 0.05)
+    process.send_signal(signal_number)
+    shown = read_until(primary, lambda got: False)  # until the program has gone
+    os.close(primary)
+    try:
+        status = process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        return f"{name}: the program did not end"
+    colours = sequences(shown)
+    if status != -signal_number:
+        return f"{name}: exit status {status}"
+    if not [colour for colour in colours if colour != "0"]:
+        return f"{name}: no colour was seen in {len(shown)} bytes"
+    if colours[-1] != "0":
+        return f"{name}: the last colour sequence was {colours[-1]!r} after {len(shown)} bytes"
+    return None
+
+
+def child_of(pid):
+    children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True,
+                              text=True).stdout.split()
+    return int(children[0]) if children else None
+
+
+def stop_and_continue(program, chance):
     pid, primary = pty.fork()
     if pid == 0:
         os.execvpe("bash", ["bash", "--norc", "--noprofile", "-i"],
-                   dict(os.environ, PS1="$ ", TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8"))
+                   dict(terminal_environment(), PS1="$ "))
     try:
-        read_for(primary, 0.5)
+        read_until(primary, lambda got: got.endswith(b"$ "))
         os.write(primary, b"stty -echo; " + " ".join(program).encode() + b"\r")
-        read_for(primary, 0.5)
         os.write(primary, TYPED)
-        children = []
-        deadline = time.monotonic() + 20  # a busy machine starts it late
-        while not children and time.monotonic() < deadline:
-            time.sleep(0.1)
-            children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True,
-                                      text=True).stdout.split()
-        if not children:
+        if not wait_until(lambda: child_of(pid) is not None):
             return "SIGTSTP: the program did not start under the shell"
-        time.sleep(0.3 + random.random() * 0.3)
-        os.kill(int(children[0]), signal.SIGTSTP)
-        stopped = read_for(primary, 1.0)
+        child = child_of(pid)
+        if not wait_until(lambda: catches(child, signal.SIGTSTP) and waiting(child)):
+            return "SIGTSTP: the program never waited to write"
+        time.sleep(chance.random() * 0.05)
+        os.kill(child, signal.SIGTSTP)
+        # The shell reports the stop and prompts again.
+        stopped = read_until(primary, lambda got: b"Stopped" in got and got.endswith(b"$ "))
         os.write(primary, b"fg\r")
-        resumed = read_for(primary, 1.0)
-        os.kill(int(children[0]), signal.SIGKILL)
+        # Going on, the screens come again: wait for a whole about screen.
+        resumed = read_until(primary, lambda got: got.count(b"product by") >= 2)
+        os.kill(child, signal.SIGKILL)
     finally:
         os.close(primary)
         os.waitpid(pid, 0)
     if b"Stopped" not in stopped:
         return f"SIGTSTP: the shell did not report the stop: {stopped[-200:]!r}"
-    colours = SGR.findall(stopped)
-    if colours and colours[-1] != RESET:
+    colours = sequences(stopped)
+    if not [colour for colour in colours if colour != "0"]:
+        return "SIGTSTP: no colour was seen before the stop"
+    if colours[-1] != "0":
         return f"SIGTSTP: the terminal was left in {colours[-1]!r} at the shell's prompt"
-    for text, seen in coloured_lines((stopped + resumed).decode("utf-8", "replace")):
-        if text in COLOURED and seen != {COLOURED[text]}:
-            return f"SIGTSTP: after fg, {text!r} was shown in {seen}, not {COLOURED[text]!r}"
+    coloured_seen = 0
+    for text, seen in screen_lines((stopped + resumed).decode("utf-8", "replace"))[0]:
+        wanted = COLOURED.get(text.strip())
+        if wanted:
+            coloured_seen += 1
+            if seen != {wanted}:
+                return f"SIGTSTP: after fg, {text.strip()!r} was shown in {seen}, not {wanted}"
+    if coloured_seen == 0:
+        return "SIGTSTP: no coloured line was seen"
+    return None
+
+
+def ignored_stays_ignored(program, signal_number):
+    """Started with the signal ignored, the program takes it and goes on:
+    after it the about screen still comes, and the session ends normally."""
+    name = signal.Signals(signal_number).name
+    primary, secondary = quiet_terminal()
+    command = ["sh", "-c", f"trap '' {name[3:]}; exec \"$@\"", "sh", *program]
+    process = subprocess.Popen(command, stdin=secondary, stdout=secondary, stderr=secondary,
+                               env=terminal_environment(), start_new_session=True)
+    os.close(secondary)
+    try:
+        os.write(primary, b"1\r")
+        read_until(primary, lambda got: "アプリケーションの終了".encode() in got)
+        if not signal_in_mask(process.pid, "SigIgn", signal_number):
+            return f"{name}: ignored by the parent, but no longer once the program started"
+        process.send_signal(signal_number)
+        os.write(primary, b"22\r1\r0\r")
+        after = read_until(primary, lambda got: False)
+        status = process.wait(timeout=10)
+    finally:
+        if process.poll() is None:
+            process.kill()
+        os.close(primary)
+    if status != 0 or "product by".encode() not in after:
+        return f"{name} ignored by the parent: exit status {status}, then {after[-120:]!r}"
     return None
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, nargs="+")
+    parser.add_argument("--case", required=True,
+                        choices=("INT", "TERM", "HUP", "QUIT", "TSTP", "ignored"))
+    parser.add_argument("--seed", type=int, default=random.randrange(1 << 32))
     args = parser.parse_args()
+    print(f"seed {args.seed} (replay with --seed {args.seed})")
+    chance = random.Random(args.seed)
+    if args.case == "ignored":
+        failures = [f for f in (ignored_stays_ignored(args.program, number)
+                                for number in (signal.SIGINT, signal.SIGHUP)) if f]
+        return report(failures, f"ignored signals: {len(failures)} failures")
+    if args.case == "TSTP":
+        failures = [f for f in (stop_and_continue(args.program, chance)
+                                for _ in range(STOP_TRIES)) if f]
+        return report(failures, f"{STOP_TRIES - len(failures)} of {STOP_TRIES} stopped runs "
+                                "reset the colour and coloured the screens again")
+    number = signal.Signals["SIG" + args.case]
     failures = []
-    for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
-        for _ in range(TRIES):
-            failure = one_try(args.program, signal_number)
-            if failure:
-                failures.append(failure)
-    stop_failures = [f for f in (stop_and_continue(args.program) for _ in range(STOP_TRIES)) if f]
-    for failure in failures + stop_failures:
-        print(failure)
-    print(f"{4 * TRIES - len(failures)} of {4 * TRIES} interrupted runs left the terminal reset; "
-          f"{STOP_TRIES - len(stop_failures)} of {STOP_TRIES} stopped runs reset it and coloured it again")
-    failures += stop_failures
-    return 1 if failures else 0
+    for _ in range(TRIES):
+        failure = one_try(args.program, number, chance)
+        if failure:
+            failures.append(failure)
+        if failure and "never caught" in failure:
+            break  # every further try would wait as long for nothing
+    return report(failures, f"{TRIES - len(failures)} of {TRIES} runs ended by {number.name} "
+                            "left the terminal reset")
 
 
 if __name__ == "__main__":

@@ -11,7 +11,8 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from expected_screens import E1, banner, start  # noqa: E402
+from harness import report  # noqa: E402
+from expected_screens import quit_text, banner, start_question  # noqa: E402
 
 MESSAGE = b"mirokante: cannot write standard output: No space left on device"
 BROKEN_PIPE = b"mirokante: cannot write standard output: broken pipe"
@@ -121,7 +122,7 @@ def check_unreadable_input(program, crlf):
         finished = subprocess.run(program, stdin=directory, capture_output=True, timeout=120)
     finally:
         os.close(directory)
-    expected = banner + start + E1
+    expected = banner + start_question + quit_text
     if crlf:
         expected = expected.replace("\n", "\r\n")
     if finished.returncode != 0:
@@ -144,9 +145,7 @@ def main():
                 + check_full_disk_while_input_waits(args.program)
                 + check_reader_gone(args.program, args.crlf)
                 + check_unreadable_input(args.program, args.crlf))
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

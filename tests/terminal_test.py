@@ -5,18 +5,18 @@ screens must come in UTF-8 with the banner and the information screens in
 their colours and everything else in the terminal's own."""
 import argparse
 import os
-import pty
-import re
 import select
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from expected_screens import (E1, about, avg_box, banner, cont, height4, menu,  # noqa: E402
-                              start, version)
+from expected_screens import (quit_text, about, average_weight_box, banner, continue_prompt, height_prompt, menu,  # noqa: E402
+                              start_question, version)
+
+from harness import (first_difference, quiet_terminal, report, screen_lines,  # noqa: E402
+                     terminal_environment)
 
 CYAN = "\x1b[36m"
 DARK_YELLOW = "\x1b[33m"
@@ -26,30 +26,25 @@ TIMEOUT = 20.0
 # Each step: what is typed (None for nothing), then what must appear before
 # anything more is typed.
 STEPS = [
-    (None, CYAN + banner + RESET + start),
+    (None, CYAN + banner + RESET + start_question),
     ("1", menu),
-    ("11", DARK_YELLOW + version + RESET + cont(5)),
+    ("11", DARK_YELLOW + version + RESET + continue_prompt(5)),
     ("1", menu),
-    ("22", CYAN + about + RESET + cont(3)),
+    ("22", CYAN + about + RESET + continue_prompt(3)),
     ("1", menu),
-    ("1", height4),
-    ("170", avg_box(60) + cont(2)),
+    ("1", height_prompt),
+    ("170", average_weight_box(60) + continue_prompt(2)),
     ("1", menu),
-    ("0", E1),
+    ("0", quit_text),
 ]
 
 
 class Terminal:
     def __init__(self, command, env, console, encoding):
         self.encoding = encoding
-        self.primary, secondary = pty.openpty()
-        attributes = termios.tcgetattr(secondary)
-        attributes[3] &= ~termios.ECHO  # what is typed is not part of the screens
-        if console:
-            # Enter reaches the console as typed, even before it has taken
-            # over the terminal.
-            attributes[0] &= ~termios.ICRNL
-        termios.tcsetattr(secondary, termios.TCSANOW, attributes)
+        # A console gets Enter as typed, even before it has taken over the
+        # terminal.
+        self.primary, secondary = quiet_terminal(keep_carriage_return=console)
         self.process = subprocess.Popen(command, stdin=secondary, stdout=secondary,
                                         stderr=secondary, env=env, close_fds=True)
         os.close(secondary)
@@ -65,12 +60,7 @@ class Terminal:
                 break
         got, self.pending = self.pending[:len(wanted_bytes)], self.pending[len(wanted_bytes):]
         if got != wanted_bytes:
-            at = next((i for i, (a, b) in enumerate(zip(got, wanted_bytes)) if a != b),
-                      min(len(got), len(wanted_bytes)))
-            raise AssertionError(
-                f"screen differs at byte {at} (got {len(got)} of {len(wanted_bytes)}):\n"
-                f"  got:      {got[max(0, at - 60):at + 60]!r}\n"
-                f"  expected: {wanted_bytes[max(0, at - 60):at + 60]!r}")
+            raise AssertionError("screen " + first_difference(got, wanted_bytes, 60))
 
     def read_some(self, timeout):
         ready, _, _ = select.select([self.primary], [], [], timeout)
@@ -93,12 +83,8 @@ class Terminal:
             remaining = deadline - time.monotonic()
             if remaining <= 0 or not self.read_some(remaining):
                 got = screen_lines(self.pending.decode("utf-8", "replace"))
-                at = next((i for i, (a, b) in enumerate(zip(got[0], wanted[0])) if a != b),
-                          min(len(got[0]), len(wanted[0])))
-                raise AssertionError(
-                    f"screen differs at line {at + 1} (got {len(got[0])} lines, "
-                    f"expected {len(wanted[0])}):\n  got:      {got[0][at:at + 3]}\n"
-                    f"  expected: {wanted[0][at:at + 3]}\n  got partial line: {got[1]!r}")
+                raise AssertionError(f"screen lines {first_difference(got[0], wanted[0], 2)}\n"
+                                     f"  got partial line: {got[1]!r}")
 
     def type(self, line):
         # Enter as a terminal sends it; the line discipline or the console
@@ -117,45 +103,9 @@ class Terminal:
             raise AssertionError(f"exit status {status}, expected 0")
 
 
-SGR = re.compile(r"\x1b\[([0-9;]*)m")
-CURSOR_FORWARD = re.compile(r"\x1b\[([0-9]*)C")
-OTHER_ESCAPE = re.compile(r"\x1b\[[?0-9;]*[A-Za-ln-z]")
-
-
-def screen_lines(transcript):
-    """The complete lines a transcript shows, each as its text without trailing
-    blanks and the foreground colours of its visible characters, and what
-    stands on the unfinished last line."""
-    lines = []
-    text, colours, colour = "", set(), None
-    at = 0
-    # A console may move the cursor on instead of writing blanks.
-    transcript = CURSOR_FORWARD.sub(lambda m: " " * int(m.group(1) or 1), transcript)
-    transcript = OTHER_ESCAPE.sub("", transcript).replace("\r", "")
-    for match in list(SGR.finditer(transcript)) + [None]:
-        end = match.start() if match else len(transcript)
-        for character in transcript[at:end]:
-            if character == "\n":
-                lines.append((text.rstrip(" "), frozenset(colours)))
-                text, colours = "", set()
-                continue
-            text += character
-            if not character.isspace():
-                colours.add(colour)
-        if match:
-            for parameter in match.group(1).split(";"):
-                number = int(parameter) if parameter else 0
-                if number == 0 or number == 39:
-                    colour = None
-                elif 30 <= number <= 37 or 90 <= number <= 97:
-                    colour = number
-            at = match.end()
-    return lines, text.strip(" ")
-
-
 # Terminals that asked for no colour get the same screens without escapes.
-PLAIN_STEPS = [(None, banner + start), ("1", menu), ("11", version + cont(5)), ("0", menu),
-               ("0", E1)]
+PLAIN_STEPS = [(None, banner + start_question), ("1", menu), ("11", version + continue_prompt(5)), ("0", menu),
+               ("0", quit_text)]
 
 
 # Wine's console drops a typed Ctrl+Z from the line, so the end of input at a
@@ -164,10 +114,7 @@ CONSOLE_STEPS = STEPS
 
 
 def run_session(program, steps, console=False, encoding="utf-8", **variables):
-    env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    env.pop("NO_COLOR", None)
-    env.update(variables)
-    terminal = Terminal(program, env, console, encoding)
+    terminal = Terminal(program, terminal_environment(**variables), console, encoding)
     shown = ""
     try:
         for typed, wanted in steps:
@@ -197,6 +144,8 @@ def main():
     else:
         run_session(args.program, STEPS)
         run_session(args.program, PLAIN_STEPS, NO_COLOR="1")
+        # Set but empty, NO_COLOR asks for nothing.
+        run_session(args.program, STEPS, NO_COLOR="")
         run_session(args.program, PLAIN_STEPS, TERM="dumb")
         with tempfile.TemporaryDirectory() as locales:
             # A terminal whose locale is Shift_JIS, or its superset
@@ -214,8 +163,7 @@ def main():
             for name in ("ja_JP.SJIS", "ja_JP.shift_jis", "ja_JP.932@x", "ja_JP.CP932"):
                 run_session(args.program, STEPS, encoding="cp932", LOCPATH=empty, LANG=name,
                             LC_ALL="", LC_CTYPE="")
-    print("the sessions in a terminal came out as expected")
-    return 0
+    return report([], "the sessions in a terminal came out as expected")
 
 
 if __name__ == "__main__":

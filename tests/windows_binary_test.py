@@ -3,10 +3,14 @@
 32 x 32 image of 16 colours, it needs no DLL beyond Windows' own, and it is
 loaded at a random address with its data not executable."""
 import argparse
+import os
 import re
 import struct
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import report  # noqa: E402
 
 WINDOWS_OWN_DLLS = {"kernel32.dll", "msvcrt.dll", "ucrtbase.dll", "user32.dll", "advapi32.dll",
                     "ntdll.dll"}
@@ -90,9 +94,7 @@ def main():
     failures = (check_icon(args.exe, args.wrestool) + check_imports(args.exe, args.objdump)
                 + check_security_flags(args.exe, args.objdump)
                 + check_version_resource(args.exe, args.wrestool, args.version))
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

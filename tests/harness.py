@@ -1,0 +1,124 @@
+"""What the Python tests share: a terminal's environment and a pseudo-
+terminal without echo, waiting on the process's own state, reading the
+colours of a transcript line by line, saying where two outputs first
+differ, and the report that ends each test."""
+import os
+import pty
+import re
+import termios
+import time
+
+CYAN = 36
+DARK_YELLOW = 33
+
+
+def terminal_environment(**variables):
+    """A UTF-8 terminal that wants colours, with `variables` on top."""
+    env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    env.pop("NO_COLOR", None)
+    env.update(variables)
+    return env
+
+
+def quiet_terminal(keep_carriage_return=False):
+    """A pseudo-terminal whose line discipline echoes nothing, as (the side
+    the test reads and types on, the side the program gets)."""
+    primary, secondary = pty.openpty()
+    attributes = termios.tcgetattr(secondary)
+    attributes[3] &= ~termios.ECHO  # what is typed is not part of the screens
+    if keep_carriage_return:
+        attributes[0] &= ~termios.ICRNL
+    termios.tcsetattr(secondary, termios.TCSANOW, attributes)
+    return primary, secondary
+
+
+def wait_until(condition, seconds=20):
+    """Whether `condition` came true within `seconds`."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.005)
+    return False
+
+
+def proc_status(pid, field):
+    """A field of Linux's /proc/PID/status, or "" once the process is gone."""
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            return next(line.split(None, 1)[1].strip() for line in status
+                        if line.startswith(field + ":"))
+    except (OSError, StopIteration):
+        return ""
+
+
+def signal_in_mask(pid, field, signal_number):
+    mask = proc_status(pid, field)
+    return bool(mask) and bool(int(mask, 16) & (1 << (signal_number - 1)))
+
+
+def catches(pid, signal_number):
+    return signal_in_mask(pid, "SigCgt", signal_number)
+
+
+def waiting(pid):
+    """Asleep in the kernel: with answers typed ahead, blocked in a write."""
+    return proc_status(pid, "State").startswith("S")
+
+
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+CURSOR_FORWARD = re.compile(r"\x1b\[([0-9]*)C")
+OTHER_ESCAPE = re.compile(r"\x1b\[[?0-9;]*[A-Za-ln-z]")
+
+
+def screen_lines(transcript):
+    """The complete lines a transcript shows, each as its text without
+    trailing blanks and the set of foreground colours (SGR numbers, None for
+    the terminal's own) of its visible characters, and what stands on the
+    unfinished last line."""
+    lines = []
+    text, colours, colour = "", set(), None
+    at = 0
+    # A console may move the cursor on instead of writing blanks.
+    transcript = CURSOR_FORWARD.sub(lambda m: " " * int(m.group(1) or 1), transcript)
+    transcript = OTHER_ESCAPE.sub("", transcript).replace("\r", "")
+    for match in list(SGR.finditer(transcript)) + [None]:
+        end = match.start() if match else len(transcript)
+        for character in transcript[at:end]:
+            if character == "\n":
+                lines.append((text.rstrip(" "), frozenset(colours)))
+                text, colours = "", set()
+                continue
+            text += character
+            if not character.isspace():
+                colours.add(colour)
+        if match:
+            for parameter in match.group(1).split(";"):
+                number = int(parameter) if parameter else 0
+                if number == 0 or number == 39:
+                    colour = None
+                elif 30 <= number <= 37 or 90 <= number <= 97:
+                    colour = number
+            at = match.end()
+    return lines, text.strip(" ")
+
+
+def first_difference(got, expected, context=40):
+    """Where two byte strings (or lists) first differ, with what stands
+    around that place in each."""
+    at = next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b),
+              min(len(got), len(expected)))
+    line_feed = b"\n"
+    where = f"line {expected.count(line_feed, 0, at) + 1}, " if isinstance(expected, bytes) else ""
+    return (f"differs at {where}item {at}; got {len(got)}, expected {len(expected)}\n"
+            f"  got:      {got[max(0, at - context):at + context]!r}\n"
+            f"  expected: {expected[max(0, at - context):at + context]!r}")
+
+
+def report(failures, summary=None):
+    """Prints the failures, then the summary; the exit status of the test."""
+    for failure in failures:
+        print(failure)
+    if summary:
+        print(summary)
+    return 1 if failures else 0
