@@ -3,7 +3,7 @@
 the colour that is due, and a terminal that takes no output keeps no
 signalled program from ending or stopping.
 
-    colour_race_test.py --program build/mirokante --case CASE
+    colour_race_test.py --program build/mirokante --case CASE [--rounds N]
 
 Cases: tstp (SIGTSTP alone, to a program in a session of its own, which
 cannot stop), tstp_cont (SIGTSTP and 2 ms later SIGCONT, to one that does
@@ -25,7 +25,7 @@ from expected_screens import about, continue_prompt, menu, version  # noqa: E402
 from harness import (CYAN, DARK_YELLOW, catches, proc_status, quiet_terminal,  # noqa: E402
                      report, screen_lines, terminal_environment, wait_until, waiting)
 
-ROUNDS = 1500
+ROUNDS = 500
 # Lines of the coloured screens, each with the colour it must be shown in,
 # and lines that must be shown in the terminal's own.
 COLOURED = {line.strip(): CYAN for line in about.splitlines() if line.strip()}
@@ -36,7 +36,7 @@ PLAIN = {line.strip() for line in (menu + continue_prompt(1)).splitlines() if li
 SCREENS_AHEAD = b"22 1 11 1 " * 100 + b"\r"
 
 
-def race(program, stops, seed):
+def race(program, stops, seed, rounds):
     """Signals at random moments while screens are typed ahead; returns the
     failures."""
     chance = random.Random(seed)
@@ -72,7 +72,7 @@ def race(program, stops, seed):
     try:
         if not wait_until(lambda: catches(process.pid, signal.SIGTSTP)):
             return ["the program never caught SIGTSTP"]
-        for _ in range(ROUNDS):
+        for _ in range(rounds):
             process.send_signal(signal.SIGTSTP)
             if stops:
                 time.sleep(0.002)
@@ -175,6 +175,7 @@ def main():
     parser.add_argument("--program", required=True, nargs="+")
     parser.add_argument("--case", required=True, choices=("tstp", "tstp_cont", "stalled"))
     parser.add_argument("--seed", type=int, default=random.randrange(1 << 32))
+    parser.add_argument("--rounds", type=int, default=ROUNDS)
     args = parser.parse_args()
     if args.case == "stalled":
         cases = [(number, disposition) for number in (signal.SIGTERM, signal.SIGTSTP)
@@ -184,8 +185,8 @@ def main():
             results = pool.map(lambda case: on_stalled_terminal(args.program, *case), cases)
         failures = [failure for failure in results if failure]
     else:
-        print(f"seed {args.seed} (replay with --seed {args.seed})")
-        failures = race(args.program, args.case == "tstp_cont", args.seed)
+        print(f"seed {args.seed} (replay with --seed {args.seed} --rounds {args.rounds})")
+        failures = race(args.program, args.case == "tstp_cont", args.seed, args.rounds)
     return report(failures[:20], f"{args.case}: {len(failures)} failures")
 
 

@@ -3,11 +3,15 @@
 // ends, and the console has the colour it had when the program started. Then
 // Ctrl+C again and again while many coloured screens typed ahead are being
 // written, each at another moment: the console's colour comes back every time.
+// Given a part, the probe makes only that part's share of the typed-ahead
+// tries, and the try at the menu in the first part alone, so that parts can
+// run side by side.
 //
-//   console_ctrl_c_probe.exe PATH-OF-mirokante.exe
+//   console_ctrl_c_probe.exe PATH-OF-mirokante.exe [PART PARTS]
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "tests/windows/console_probe.h"
@@ -86,22 +90,11 @@ int interrupt_typed_ahead(HANDLE console, const wchar_t* program, DWORD delay) {
   return 0;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: console_ctrl_c_probe PROGRAM\n");
-    return 2;
-  }
-  // The probe itself stays to look at the console afterwards.
-  SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
-  HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
-  const WORD before = current_attributes(console);
-  SetConsoleTextAttribute(console, WHITE_ON_BLUE);
-
+// Ctrl+C at the menu, after the console's colour was changed meanwhile.
+int interrupt_at_menu(HANDLE console, const wchar_t* program) {
   ProbedProgram started;
-  if (!start_in_console(console, argv[1], started)) {
-    std::fprintf(stderr, "cannot start the program\n");
+  if (!start_in_console(console, program, started)) {
+    std::printf("cannot start the program\n");
     return 1;
   }
   type_into(started, "1\n");
@@ -114,7 +107,7 @@ int wmain(int argc, wchar_t** argv) {
   GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
   const DWORD waited = WaitForSingleObject(process.hProcess, 10000);
   const WORD after = current_attributes(console);
-  SetConsoleTextAttribute(console, before);
+  SetConsoleTextAttribute(console, WHITE_ON_BLUE);
   CloseHandle(started.input);
 
   int failures = 0;
@@ -127,11 +120,34 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("console attributes 0x%02X after Ctrl+C, expected 0x%02X\n", after, WHITE_ON_BLUE);
     ++failures;
   }
+  return failures;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const long part = argc == 4 ? std::wcstol(argv[2], nullptr, 10) : 0;
+  const long parts = argc == 4 ? std::wcstol(argv[3], nullptr, 10) : 1;
+  if ((argc != 2 && argc != 4) || parts < 1 || part < 0 || part >= parts) {
+    std::fprintf(stderr, "usage: console_ctrl_c_probe PROGRAM [PART PARTS]\n");
+    return 2;
+  }
+  // The probe itself stays to look at the console afterwards.
+  SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
+  HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  const WORD before = current_attributes(console);
+  SetConsoleTextAttribute(console, WHITE_ON_BLUE);
+
+  int failures = part == 0 ? interrupt_at_menu(console, argv[1]) : 0;
   for (int try_number = 0; try_number < TYPED_AHEAD_TRIES; ++try_number) {
     // Spread over the first screens, at moments that fall differently
     // against the colour changes each time.
-    failures += interrupt_typed_ahead(console, argv[1], static_cast<DWORD>(try_number * 37 % 400));
+    if (try_number % parts == part) {
+      failures +=
+          interrupt_typed_ahead(console, argv[1], static_cast<DWORD>(try_number * 37 % 400));
+    }
   }
+  SetConsoleTextAttribute(console, before);
   std::printf(failures == 0 ? "the console's colour came back\n" : "%d faults\n", failures);
   return failures == 0 ? 0 : 1;
 }
