@@ -1,6 +1,14 @@
 # What the Linux program installs beside itself, and the Debian package
 # (cpack -G DEB) made of it.
 include(GNUInstallDirs)
+
+# A release's changelog must have an entry for the version it ships.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog changelog_top LIMIT_COUNT 1)
+string(REGEX MATCH "^mirokante \\(([^)]*)\\)" changelog_top "${changelog_top}")
+if(MIROKANTE_RELEASE AND NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "version ${PROJECT_VERSION} of CMakeLists.txt has no entry in "
+                      "packaging/changelog")
+endif()
 set(MIROKANTE_MAINTAINER "The mirokante developers <mirokante@example.org>"
     CACHE STRING "Maintainer of the Debian package")
 

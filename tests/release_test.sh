@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests the release artefacts as users get them, not the build tree: each zip
 # unpacked and its program run under Wine, the Debian package checked by
-# lintian and unpacked into a throw-away root and run from there, the manual
+# lintian and unpacked into a throw-away root and run from there (by the
+# project's own CTest suites, labelled shipped and shipped_windows), the manual
 # pages rendered, and the whole release made again from a copy of the
 # source in another folder, which must give the same SHA256SUMS.
 #   tests/release_test.sh [dist-folder]
@@ -10,10 +11,22 @@
 set -uo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 dist="$(cd "${1:-$top/dist}" && pwd)"
-version="$(sed -n 's/^project(mirokante VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")"
 work="$(mktemp -d)"
 chmod 755 "$work"
-trap 'wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
+root="$work/root"
+
+# The project's own tests of the program's behaviour, each suite configured
+# (not built) to run a shipped program: the one the package installs, and
+# each zip's. The version is CMake's.
+tests_for() {  # folder, then the programs as cache settings
+  local folder="$1"
+  shift
+  cmake -S "$top" -B "$work/$folder" -G Ninja -DBUILD_TESTING=ON -DMIROKANTE_WINDOWS=OFF "$@" \
+    >"$work/$folder.log" 2>&1 || { cat "$work/$folder.log"; exit 1; }
+}
+tests_for tests-deb -DMIROKANTE_TEST_PROGRAM="$root/usr/bin/mirokante"
+version="$(cat "$work/tests-deb/version.txt")"
 passed=0
 failed=0
 
@@ -30,16 +43,8 @@ check() {  # what is checked, then the command that checks it
   fi
 }
 
-sessions() {  # the command that starts the program, as words; --crlf first for Windows
-  local crlf=() case
-  if [ "$1" = --crlf ]; then
-    crlf=(--crlf)
-    shift
-  fi
-  for case in "$top"/tests/sessions/*.input; do
-    python3 "$top/tests/run_session.py" "${crlf[@]}" --program "$@" --case "${case%.input}" ||
-      { echo "in ${case##*/}"; return 1; }
-  done
+suites() {  # the test folder, the label of its tests
+  ctest --test-dir "$1" -L "^$2\$" -j8 --output-on-failure --no-tests=error
 }
 
 only_these_files() {  # folder, then the file names it must hold, in order
@@ -73,13 +78,6 @@ check "the five artefacts and their sums" sh -c "cd '$dist' && sha256sum --quiet
   [ \"\$(ls | LC_ALL=C sort | tr '\n' ' ')\" = 'SHA256SUMS mirokante-$version-windows-x64.zip \
 mirokante-$version-windows-x86.zip mirokante-$version.tar.gz mirokante_${version}_amd64.deb ' ]"
 
-export WINEPREFIX="$work/wine" WINEDEBUG=-all
-wine wineboot --init >/dev/null 2>&1
-wineserver -w
-# One server for every run below, not one started for each; its helper
-# processes start here, so that they hold no pipe of a run.
-wineserver -p
-wine cmd /c exit </dev/null >/dev/null 2>&1
 for arch in x64 x86; do
   unpacked="$work/zip-$arch"
   mkdir "$unpacked"
@@ -93,20 +91,12 @@ for arch in x64 x86; do
     bash -c "$(declare -f windows_text); windows_text '$folder/README.txt' && windows_text '$folder/LICENSE.txt'"
   check "$arch zip: README.txt is the Windows users' guide" \
     cmp <(tr -d '\r' <"$folder/README.txt") <(printf '\357\273\277'; cat "$top/docs/windows-readme.ja.txt")
-  check "$arch zip: icon, version resource, Windows' own DLLs only, random base, no executable data" \
-    python3 "$top/tests/windows_binary_test.py" --exe "$exe" \
-    --objdump x86_64-w64-mingw32-objdump --wrestool wrestool --version "$version"
-  check "$arch zip: every session under Wine, byte for byte with CR LF" \
-    sessions --crlf wine "$exe"
-  check "$arch zip: the Windows end of input, Ctrl+Z" \
-    python3 "$top/tests/run_session.py" --crlf --program wine "$exe" \
-    --case "$top/tests/sessions/windows/ctrl_z_ends_input"
-  check "$arch zip: --help, /?, --version and a bad argument" \
-    python3 "$top/tests/command_line_test.py" --windows --program wine "$exe" --version "$version"
+  tests_for "tests-$arch" -DMIROKANTE_TEST_WINDOWS_EXE="$exe"
+  check "$arch zip: the behaviour tests under Wine, and its icon, version resource, DLLs, random base and data" \
+    suites "$work/tests-$arch" shipped_windows
 done
 
 deb="$dist/mirokante_${version}_amd64.deb"
-root="$work/root"
 # Lintian runs as nobody, who may not enter the folder of this checkout (a
 # home folder of mode 0700): it gets a copy of the package in a folder of its
 # own, and starts there.
@@ -115,10 +105,8 @@ install -m 644 "$deb" "$work/lintian/"
 check "deb: lintian --pedantic -I -E says nothing" \
   no_output sh -c "cd '$work/lintian' && exec runuser -u nobody -- lintian --pedantic -I -E '${deb##*/}'"
 dpkg-deb -x "$deb" "$root"
-check "deb: every session from the installed program, byte for byte" \
-  sessions "$root/usr/bin/mirokante"
-check "deb: --help, --version and a bad argument" \
-  python3 "$top/tests/command_line_test.py" --program "$root/usr/bin/mirokante" --version "$version"
+check "deb: the behaviour tests of the installed program (sessions, terminal, streams, pipes, command line, signals)" \
+  suites "$work/tests-deb" shipped
 check "deb: PIE, stack protector, fortify, relro and immediate binding" \
   hardening-check --nocfprotection "$root/usr/bin/mirokante"
 check "deb: the copyright file and the changelog" \

@@ -16,8 +16,8 @@
 #   SHA256SUMS
 #       the sums of the four.
 #
-# The version is the one of project() in CMakeLists.txt; packaging/changelog
-# must have an entry for it. Every date inside is the commit's
+# The version is the one of project() in CMakeLists.txt, as CMake reads it;
+# packaging/changelog must have an entry for it, or configuring fails. Every date inside is the commit's
 # (SOURCE_DATE_EPOCH), folders are 0755 and files 0644 in every archive, and
 # no build folder is left in a binary, so two runs on one commit give the same
 # bytes wherever they run and whatever the releaser's umask, locale or git
@@ -44,12 +44,6 @@ fail() {
   exit 1
 }
 
-version="$(sed -n 's/^project(mirokante VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")"
-changelog_version="$(sed -n '1s/^mirokante (\([^)]*\)).*/\1/p' "$top/packaging/changelog")"
-if [ -z "$version" ] || [ "$version" != "$changelog_version" ]; then
-  fail "version '$version' of CMakeLists.txt has no entry in packaging/changelog"
-fi
-
 dist="$(mkdir -p "${1:-$top/dist}" && cd "${1:-$top/dist}" && pwd -P)"
 case "$top/" in
   "${dist%/}"/*) fail "the output folder $dist holds the source; name another" ;;
@@ -66,34 +60,35 @@ if [ -n "$changes" ]; then
   fail "uncommitted changes, which the tarball would not hold: ${changes% }"
 fi
 
-# In byte order, as SHA256SUMS lists them.
-artefacts=("mirokante-$version-windows-x64.zip" "mirokante-$version-windows-x86.zip"
-           "mirokante-$version.tar.gz" "mirokante_${version}_amd64.deb")
-
 # Every date inside the artefacts is the commit's.
 SOURCE_DATE_EPOCH="$(git -C "$top" log -1 --format=%ct)"
 export SOURCE_DATE_EPOCH TZ=UTC
-
-rm -rf "$work"
-for artefact in "${artefacts[@]}" SHA256SUMS; do
-  rm -f "$dist/$artefact"
-done
 
 configure() {  # folder, then more cmake arguments
   local folder="$1"
   shift
   cmake -S "$top" -B "$work/$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_TESTING=OFF -DMIROKANTE_RELEASE=ON "$@" >/dev/null
-  cmake --build "$work/$folder" >/dev/null
 }
 
+rm -rf "$work"
 configure linux -DMIROKANTE_WINDOWS=OFF
+version="$(cat "$work/linux/version.txt")"
+# In byte order, as SHA256SUMS lists them.
+artefacts=("mirokante-$version-windows-x64.zip" "mirokante-$version-windows-x86.zip"
+           "mirokante-$version.tar.gz" "mirokante_${version}_amd64.deb")
+for artefact in "${artefacts[@]}" SHA256SUMS; do
+  rm -f "$dist/$artefact"
+done
+
+cmake --build "$work/linux" >/dev/null
 (cd "$work/linux" && cpack -G DEB >/dev/null)
 cp "$work/linux/mirokante_${version}_amd64.deb" "$dist/"
 
 for pair in x64:x86_64 x86:i686; do
   arch="${pair%%:*}"
   configure "windows-$arch" --toolchain "$top/cmake/mingw-w64-${pair##*:}.cmake"
+  cmake --build "$work/windows-$arch" >/dev/null
   python3 "$top/tools/make_zip.py" --exe "$work/windows-$arch/mirokante.exe" \
     --guide "$top/docs/windows-readme.ja.txt" --license "$top/LICENSE" \
     --out "$dist/mirokante-$version-windows-$arch.zip"
