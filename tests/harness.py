@@ -2,14 +2,25 @@
 terminal without echo, waiting on the process's own state, reading the
 colours of a transcript line by line, saying where two outputs first
 differ, and the report that ends each test."""
+import argparse
 import os
 import pty
 import re
+import select
 import termios
 import time
 
 CYAN = 36
 DARK_YELLOW = 33
+
+
+def required_options(*names):
+    """The command line of a test that takes only required options, each
+    with one value."""
+    parser = argparse.ArgumentParser()
+    for name in names:
+        parser.add_argument(name, required=True)
+    return parser.parse_args()
 
 
 def terminal_environment(**variables):
@@ -40,6 +51,25 @@ def wait_until(condition, seconds=20):
             return True
         time.sleep(0.005)
     return False
+
+
+def read_until(descriptor, done, seconds=20):
+    """What arrives until `done(what came)` is true, the program has closed
+    its side, or `seconds` have passed."""
+    got = b""
+    deadline = time.monotonic() + seconds
+    while not done(got):
+        remaining = deadline - time.monotonic()
+        if remaining <= 0 or not select.select([descriptor], [], [], remaining)[0]:
+            break
+        try:
+            chunk = os.read(descriptor, 65536)
+        except OSError:  # the program has gone and closed its side
+            break
+        if not chunk:
+            break
+        got += chunk
+    return got
 
 
 def proc_status(pid, field):

@@ -2,7 +2,6 @@
 """The code's layers point one way: no file includes a header of a library
 that its own library does not link, as CMake's link graph says, and every
 header opens with a line saying what it offers."""
-import argparse
 import os
 import pathlib
 import re
@@ -11,7 +10,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import report  # noqa: E402
+from harness import report, required_options  # noqa: E402
 
 FILES = [
     (r"console/(text|shift_jis_table|number_text|result_row|attributes)\.h", "console_texts"),
@@ -58,10 +57,7 @@ def link_graph(top, cmake):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--source", required=True)
-    parser.add_argument("--cmake", required=True)
-    args = parser.parse_args()
+    args = required_options("--source", "--cmake")
     top = pathlib.Path(args.source)
     layers = link_graph(top, args.cmake)
     failures = [f"{layer} is not a library of the build" for _, layer in FILES

@@ -6,13 +6,15 @@ import fcntl
 import os
 import pty
 import re
-import select
 import struct
 import subprocess
 import sys
 import termios
 
-TIMEOUT = 60
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import read_until  # noqa: E402
+
+TIMEOUT = 120
 
 
 def main():
@@ -21,21 +23,13 @@ def main():
     process = subprocess.Popen(sys.argv[1:], stdin=secondary, stdout=secondary,
                                stderr=secondary)
     os.close(secondary)
-    shown = b""
-    while True:
-        ready, _, _ = select.select([primary], [], [], TIMEOUT)
-        if not ready:
-            process.kill()
-            print("no output for a minute; stopped")
-            break
-        try:
-            chunk = os.read(primary, 65536)
-        except OSError:  # the command has ended and closed the terminal
-            break
-        if not chunk:
-            break
-        shown += chunk
-    status = process.wait()
+    shown = read_until(primary, lambda got: False, seconds=TIMEOUT)
+    try:
+        status = process.wait(timeout=10)  # it has closed the terminal, or had its time
+    except subprocess.TimeoutExpired:
+        process.kill()
+        print(f"still running after {TIMEOUT} s; stopped")
+        status = process.wait()
     text = re.sub(rb"\x1b\[([0-9]*)C", lambda m: b" " * int(m.group(1) or 1), shown)
     text = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", text).replace(b"\r", b"")
     sys.stdout.write(text.decode("utf-8", "replace")[-3000:])

@@ -1,7 +1,6 @@
 #!/usr/bin/python3
 """The pictures in docs/screens are the screens of the program as built: they
 are drawn again from it and must match the files byte for byte."""
-import argparse
 import os
 import pathlib
 import subprocess
@@ -9,14 +8,11 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import report  # noqa: E402
+from harness import report, required_options  # noqa: E402
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--source", required=True)
-    args = parser.parse_args()
+    args = required_options("--program", "--source")
     source = pathlib.Path(args.source)
     kept = source / "docs" / "screens"
     tool = source / "tools" / "screen_pictures.py"

@@ -14,7 +14,6 @@ import os
 import pty
 import random
 import resource
-import select
 import signal
 import subprocess
 import sys
@@ -22,8 +21,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from colour_race_test import COLOURED  # noqa: E402
-from harness import (SGR, catches, quiet_terminal, report, screen_lines,  # noqa: E402
-                     signal_in_mask, terminal_environment, wait_until, waiting)
+from harness import (SGR, catches, quiet_terminal, read_until, report,  # noqa: E402
+                     screen_lines, signal_in_mask, terminal_environment, wait_until, waiting)
 
 TRIES = 12
 STOP_TRIES = 6
@@ -35,25 +34,6 @@ TYPED = b"1\r" + b"22 1 11 1 " * 300 + b"\r"
 
 def no_core_files():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # SIGQUIT would leave one
-
-
-def read_until(descriptor, done, seconds=20):
-    """What arrives until `done(what came)` is true, the program has closed
-    its side, or `seconds` have passed."""
-    got = b""
-    deadline = time.monotonic() + seconds
-    while not done(got):
-        remaining = deadline - time.monotonic()
-        if remaining <= 0 or not select.select([descriptor], [], [], remaining)[0]:
-            break
-        try:
-            chunk = os.read(descriptor, 65536)
-        except OSError:  # the program has gone and closed its side
-            break
-        if not chunk:
-            break
-        got += chunk
-    return got
 
 
 def sequences(shown):
