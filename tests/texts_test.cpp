@@ -2,6 +2,7 @@
 #include <iconv.h>
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,54 +59,16 @@ TEST(ShiftJisTable, EveryEntryIsWhatCodePage932Says) {
   }
 }
 
-const std::vector<Text> EVERY_TEXT = {
-    BANNER_TOP_GAP,
-    BANNER_RULE,
-    BANNER_BLANK_ROW,
-    BANNER_TITLE_ROW,
-    BANNER_LAST_RULE,
-    START_QUESTION,
-    START_INSTRUCTION,
-    MENU_HEADING,
-    MENU_RULE,
-    MENU_MEASURES_ROW,
-    MENU_OBESITY_ROW,
-    MENU_INFORMATION_ROW,
-    MENU_QUIT_ROW,
-    MENU_BOTTOM_GAP,
-    QUIT_TEXT,
-    DECLINED_TEXT,
-    text<CONTINUE_PROMPT>,
-    VERSION_TOP_GAP,
-    VERSION_TITLE,
-    VERSION_RULE,
-    VERSION_BOTTOM_GAP,
-    ABOUT_TOP_RULE,
-    ABOUT_LINE_1,
-    ABOUT_LINE_2,
-    ABOUT_LINE_3,
-    ABOUT_LINE_4,
-    ABOUT_LINE_5,
-    ABOUT_BOTTOM_RULE,
-    ABOUT_CREDIT,
-    HEIGHT_PROMPT,
-    OBESITY_HEIGHT_PROMPT,
-    OBESITY_WEIGHT_PROMPT,
-    AVERAGE_WEIGHT_RULE,
-    AVERAGE_WEIGHT_RESULT.text,
-    AVERAGE_WEIGHT_LAST_RULE,
-    DAILY_CALORIES_RULE,
-    DAILY_CALORIES_RESULT.text,
-    DAILY_CALORIES_LAST_RULE,
-    OBESITY_RULE,
-    OBESITY_RESULT.text,
-    OBESITY_UNDEFINED,
-    OBESITY_LAST_RULE,
-};
+// Each texts header lists its own; a text that is in none of the lists is
+// found by text_lists_test.py.
+const std::vector<std::span<const Text>> EVERY_LIST = {MENU_TEXTS, INFORMATION_TEXTS, MEASURE_TEXTS,
+                                                       DIALOG_TEXTS};
 
 TEST(ScreenTexts, ShiftJisBytesAreTheUtf8TextConverted) {
-  for (const Text& text : EVERY_TEXT) {
-    EXPECT_EQ(convert(std::string(text.utf8), "UTF-8", "CP932"), text.shift_jis) << text.utf8;
+  for (const std::span<const Text> list : EVERY_LIST) {
+    for (const Text& text : list) {
+      EXPECT_EQ(convert(std::string(text.utf8), "UTF-8", "CP932"), text.shift_jis) << text.utf8;
+    }
   }
 }
 
