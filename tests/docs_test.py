@@ -92,15 +92,17 @@ def main():
     args = parser.parse_args()
     top = pathlib.Path(args.source)
     presets = json.loads((top / "CMakePresets.json").read_text())
-    workflows = {p["name"] for p in presets.get("workflowPresets", [])}
+    # What `cmake --workflow --preset` and `ctest --preset` may name.
+    defined = {"cmake": {p["name"] for p in presets.get("workflowPresets", [])},
+               "ctest": {p["name"] for p in presets.get("testPresets", [])}}
     failures = []
     for readme in ("README.md", "README.ja.md"):
         text = (top / readme).read_text(encoding="utf-8")
         for path in sorted(named_paths(text)):
             if "*" not in path and not (top / path).exists():
                 failures.append(f"{readme} names {path}, which does not exist")
-        for preset in re.findall(r"--preset\s+([\w-]+)", text):
-            if preset not in workflows:
+        for tool, preset in re.findall(r"(cmake|ctest)(?: --workflow)? --preset\s+([\w-]+)", text):
+            if preset not in defined[tool]:
                 failures.append(f"{readme} names the preset {preset}, which is not defined")
 
     pages = [([args.mandoc, "-Tlint", "-Wwarning"], "docs/mirokante.1"),
