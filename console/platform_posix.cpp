@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/ansi_colour.h"
 #include "console/platform.h"
 
 namespace {
@@ -34,8 +35,6 @@ bool colour_output = false;
 char due_sequence[24];
 volatile std::sig_atomic_t due_length = 0;
 volatile std::sig_atomic_t shown_coloured = 0;
-
-constexpr std::string_view RESET = "\x1b[0m";
 
 // Set when a handler's bounded write has run out of time.
 volatile std::sig_atomic_t deadline_passed = 0;
@@ -121,7 +120,7 @@ void stop_until_continued() {
 void leave_terminal_as_found(int signal_number) {
   const int saved_errno = errno;
   if (due_length > 0 || shown_coloured != 0) {
-    write_within_deadline(RESET.data(), RESET.size());
+    write_within_deadline(ANSI_RESET.data(), ANSI_RESET.size());
   }
   if (signal_number == SIGTSTP) {
     stop_until_continued();
@@ -216,13 +215,6 @@ bool colours_wanted() {
   return !no_colour_set && !dumb;
 }
 
-// Console colour bits are blue 1, green 2, red 4; ANSI numbers them red 1,
-// green 2, blue 4.
-int ansi_colour(unsigned bits) {
-  return ((bits & FOREGROUND_RED_BIT) != 0 ? 1 : 0) | ((bits & FOREGROUND_GREEN_BIT) != 0 ? 2 : 0) |
-         ((bits & FOREGROUND_BLUE_BIT) != 0 ? 4 : 0);
-}
-
 }  // namespace
 
 PlatformOutput platform_open() {
@@ -242,19 +234,10 @@ const char* platform_set_colour(Attributes attributes) {
   if (!colour_output) {
     return nullptr;
   }
-  const int foreground =
-      ansi_colour(attributes) + ((attributes & FOREGROUND_INTENSITY_BIT) != 0 ? 90 : 30);
-  const int background =
-      ansi_colour(attributes >> 4) + ((attributes & BACKGROUND_INTENSITY_BIT) != 0 ? 100 : 40);
   // Not due while its bytes change.
   due_length = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  // A black console background is the terminal's own background, as Wine
-  // shows it too: a light terminal gets no black blocks.
-  const int length = (attributes & BACKGROUND_BITS) == 0
-                         ? std::snprintf(due_sequence, sizeof due_sequence, "\x1b[%dm", foreground)
-                         : std::snprintf(due_sequence, sizeof due_sequence, "\x1b[0;%d;%dm",
-                                         foreground, background);
+  const int length = format_ansi_colour(attributes, due_sequence, sizeof due_sequence);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   due_length = length;
   const char* failure = write_bytes({due_sequence, static_cast<std::size_t>(length)});
@@ -270,7 +253,7 @@ const char* platform_restore_colour() {
   }
   due_length = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  const char* failure = write_bytes(RESET);
+  const char* failure = write_bytes(ANSI_RESET);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   shown_coloured = 0;
   return failure;
