@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Tests the release artefacts as users get them, not the build tree: each zip
-# unpacked and its program run under Wine, the Debian package checked by
+# Tests the release artefacts as users get them, not the build tree: the web
+# zip unpacked and served to headless Chromium, each Windows zip unpacked and
+# its program run under Wine, the Debian package checked by
 # lintian and unpacked into a throw-away root and run from there (by the
 # project's own CTest suites, labelled shipped and shipped_windows), the manual
 # pages rendered, and the whole release made again from a copy of the
@@ -74,9 +75,26 @@ renders() {  # a manual page, and a word its rendering must hold
   grep -q -- "$2" <<<"$rendered" && ! grep -q 'warning' <<<"$rendered"
 }
 
-check "the five artefacts and their sums" sh -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS &&
-  [ \"\$(ls | LC_ALL=C sort | tr '\n' ' ')\" = 'SHA256SUMS mirokante-$version-windows-x64.zip \
-mirokante-$version-windows-x86.zip mirokante-$version.tar.gz mirokante_${version}_amd64.deb ' ]"
+check "the six artefacts and their sums" sh -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS &&
+  [ \"\$(ls | LC_ALL=C sort | tr '\n' ' ')\" = 'SHA256SUMS mirokante-$version-web.zip \
+mirokante-$version-windows-x64.zip mirokante-$version-windows-x86.zip mirokante-$version.tar.gz \
+mirokante_${version}_amd64.deb ' ]"
+
+unpacked="$work/zip-web"
+mkdir "$unpacked"
+python3 -m zipfile -e "$dist/mirokante-$version-web.zip" "$unpacked"
+site="$unpacked/mirokante-$version-web"
+check "web zip: one folder with index.html at its top, the program, xterm.js and its licence" \
+  only_these_files "$unpacked" "mirokante-$version-web/index.html" "mirokante-$version-web/page.js" \
+  "mirokante-$version-web/favicon.ico" "mirokante-$version-web/README.txt" \
+  "mirokante-$version-web/mirokante.js" "mirokante-$version-web/mirokante.wasm" \
+  "mirokante-$version-web/xterm/xterm.mjs" "mirokante-$version-web/xterm/xterm.css" \
+  "mirokante-$version-web/xterm/LICENSE"
+cmake -S "$top" -B "$work/tests-web" -G Ninja --toolchain "$top/cmake/emscripten.cmake" \
+  -DBUILD_TESTING=ON -DMIROKANTE_TEST_SITE="$site" >"$work/tests-web.log" 2>&1 ||
+  { cat "$work/tests-web.log"; exit 1; }
+check "web zip: the page's tests in headless Chromium, served from the unpacked folder" \
+  suites "$work/tests-web" web
 
 for arch in x64 x86; do
   unpacked="$work/zip-$arch"

@@ -10,25 +10,17 @@ a byte-order mark and CR LF line ends, so that Notepad on any Windows shows
 them. Every entry carries the time of SOURCE_DATE_EPOCH (the commit's), so
 the same files always give the same zip."""
 import argparse
-import os
 import pathlib
 import sys
-import time
 import zipfile
+
+from zip_entries import add, entry_time
 
 BYTE_ORDER_MARK = "\ufeff"
 
 
 def windows_text(text):
     return (BYTE_ORDER_MARK + text.replace("\r\n", "\n").replace("\n", "\r\n")).encode("utf-8")
-
-
-def add(archive, name, data, date_time, executable=False):
-    entry = zipfile.ZipInfo(name, date_time)
-    entry.compress_type = zipfile.ZIP_DEFLATED
-    entry.create_system = 3  # Unix, so that the permissions below mean what they say
-    entry.external_attr = (0o100755 if executable else 0o100644) << 16
-    archive.writestr(entry, data, compresslevel=9)
 
 
 def main():
@@ -38,9 +30,7 @@ def main():
     parser.add_argument("--license", required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
-    epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "315532800"))
-    # Zip times have no zone and start in 1980.
-    date_time = time.gmtime(max(epoch, 315532800))[:6]
+    date_time = entry_time()
     out = pathlib.Path(args.out)
     folder = out.name.removesuffix(".zip")
     guide = pathlib.Path(args.guide).read_text(encoding="utf-8")

@@ -7,6 +7,10 @@
 #       the stripped, statically linked mirokante.exe with its icon,
 #       README.txt (docs/windows-readme.ja.txt, UTF-8 with a byte-order mark
 #       and CR LF) and LICENSE.txt, in one folder named after the zip;
+#   mirokante-VERSION-web.zip
+#       the web page (web/, built with emscripten): one folder with
+#       index.html at its top, the program's .js and .wasm, xterm.js and its
+#       licence, and README.txt (web/README.txt) on hosting it;
 #   mirokante_VERSION_amd64.deb
 #       made by CPack: /usr/bin/mirokante, the manual pages (docs/mirokante.1,
 #       docs/mirokante.ja.1), the copyright file and the changelog from
@@ -14,7 +18,7 @@
 #   mirokante-VERSION.tar.gz
 #       the commit's tree, as committed (tools/make_tarball.py);
 #   SHA256SUMS
-#       the sums of the four.
+#       the sums of the five.
 #
 # The version is the one of project() in CMakeLists.txt, as CMake reads it;
 # packaging/changelog must have an entry for it, or configuring fails. Every date inside is the commit's
@@ -27,12 +31,12 @@
 #
 # It refuses a tree with uncommitted changes, which would go into the
 # programs but not into the tarball, and an output folder that holds the
-# source. Of the output folder it replaces only its own five files. Builds
+# source. Of the output folder it replaces only its own six files. Builds
 # go to build-release/.
 #
-# Needs the build and release groups of tools/debian-packages.txt: cmake,
-# ninja, g++, both mingw-w64 cross compilers (posix), gzip, dpkg-dev, git and
-# python3. tests/release_test.sh tests what it made.
+# Needs the build, web and release groups of tools/debian-packages.txt:
+# cmake, ninja, g++, both mingw-w64 cross compilers (posix), emscripten,
+# gzip, dpkg-dev, git and python3, and npm. tests/release_test.sh tests what it made.
 set -euo pipefail
 umask 022
 export LC_ALL=C
@@ -75,8 +79,9 @@ rm -rf "$work"
 configure linux -DMIROKANTE_WINDOWS=OFF
 version="$(cat "$work/linux/version.txt")"
 # In byte order, as SHA256SUMS lists them.
-artefacts=("mirokante-$version-windows-x64.zip" "mirokante-$version-windows-x86.zip"
-           "mirokante-$version.tar.gz" "mirokante_${version}_amd64.deb")
+artefacts=("mirokante-$version-web.zip" "mirokante-$version-windows-x64.zip"
+           "mirokante-$version-windows-x86.zip" "mirokante-$version.tar.gz"
+           "mirokante_${version}_amd64.deb")
 for artefact in "${artefacts[@]}" SHA256SUMS; do
   rm -f "$dist/$artefact"
 done
@@ -93,6 +98,10 @@ for pair in x64:x86_64 x86:i686; do
     --guide "$top/docs/windows-readme.ja.txt" --license "$top/LICENSE" \
     --out "$dist/mirokante-$version-windows-$arch.zip"
 done
+
+configure web --toolchain "$top/cmake/emscripten.cmake"
+cmake --build "$work/web" >/dev/null
+python3 "$top/tools/make_site_zip.py" --site "$work/web/site" --out "$dist/mirokante-$version-web.zip"
 
 python3 "$top/tools/make_tarball.py" --repo "$top" --commit HEAD --prefix "mirokante-$version/" \
   --out "$dist/mirokante-$version.tar.gz"

@@ -8,9 +8,23 @@ const COLUMNS = 80;
 const FONT = '"Noto Sans Mono CJK JP", "Source Han Mono", "MS Gothic", "Osaka-Mono", monospace';
 const LINE_HEIGHT = 1.0;
 
+// The font size at which 80 columns fill the page's width, and as many rows
+// as fit its height.
+function size() {
+  const context = document.createElement("canvas").getContext("2d");
+  context.font = `100px ${FONT}`;
+  const cellAt100 = context.measureText("M").width / 100;
+  const width = document.documentElement.clientWidth * 0.97;
+  const fontSize = Math.max(4, Math.floor((width / COLUMNS / cellAt100) * 10) / 10);
+  const rows = Math.floor((window.innerHeight * 0.9) / (fontSize * LINE_HEIGHT * 1.2));
+  return { fontSize, rows: Math.max(10, rows) };
+}
+
+const first = size();
 const terminal = new Terminal({
   cols: COLUMNS,
-  rows: 25,
+  rows: first.rows,
+  fontSize: first.fontSize,
   convertEol: true,
   screenReaderMode: true,
   fontFamily: FONT,
@@ -28,17 +42,10 @@ function columnsOf(character) {
   return wide.some(([first, last]) => code >= first && code <= last) ? 2 : 1;
 }
 
-// The font size at which 80 columns fill the page's width, and as many rows
-// as fit its height.
 function fit() {
-  const context = document.createElement("canvas").getContext("2d");
-  context.font = `100px ${FONT}`;
-  const cellAt100 = context.measureText("M").width / 100;
-  const width = document.documentElement.clientWidth * 0.97;
-  const size = Math.max(4, Math.floor((width / COLUMNS / cellAt100) * 10) / 10);
-  terminal.options.fontSize = size;
-  const rows = Math.floor((window.innerHeight * 0.9) / (size * LINE_HEIGHT * 1.2));
-  terminal.resize(COLUMNS, Math.max(10, rows));
+  const { fontSize, rows } = size();
+  terminal.options.fontSize = fontSize;
+  terminal.resize(COLUMNS, rows);
 }
 
 // What the program has not read yet: whole lines, and whether the input has
@@ -106,7 +113,8 @@ function typed(data) {
   }
 }
 
-let wasmBinary = null;
+// Asked for at once (the page preloads it), and kept for every later session.
+const wasmBinary = fetch(new URL("mirokante.wasm", import.meta.url)).then((got) => got.arrayBuffer());
 
 async function start() {
   running = true;
@@ -115,9 +123,8 @@ async function start() {
   line = [];
   terminal.reset();
   terminal.focus();
-  wasmBinary ??= await (await fetch(new URL("mirokante.wasm", import.meta.url))).arrayBuffer();
   const program = await createMirokante({
-    wasmBinary,
+    wasmBinary: await wasmBinary,
     mirokanteWrite: (bytes) => terminal.write(bytes),
     mirokanteRead: read,
   });
@@ -136,6 +143,5 @@ terminal.textarea.setAttribute("inputmode", "numeric");
 document.getElementById("terminal").addEventListener("click", () => terminal.focus());
 document.getElementById("again").addEventListener("click", () => { if (!running) start(); });
 terminal.onData(typed);
-fit();
 window.addEventListener("resize", fit);
 start();

@@ -1,0 +1,107 @@
+#!/usr/bin/python3
+"""Times the web page in headless Chromium from navigation start until the
+start question is on its terminal, against a floor page that writes the same
+start screen into xterm.js with no program, and prints the site's size
+gzipped. Figures to read, not a test (goals: at most 1.5x the floor, at most
+200 KiB gzipped).
+
+    bench/web_bench.py --site build-web/site [--runs N]
+"""
+import argparse
+import gzip
+import json
+import os
+import pathlib
+import shutil
+import statistics
+import sys
+import tempfile
+import time
+
+top = pathlib.Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(top / "tests"))
+sys.path.insert(0, str(top / "tests" / "web"))
+from expected_screens import banner, start_question  # noqa: E402
+from web_test import browser, serve  # noqa: E402
+
+SHOWN = "続行なら「1」を終了なら「00」を入力してください。"
+# The same start screen, as the program writes it to a terminal.
+START_SCREEN = "\x1b[36m" + banner + "\x1b[0m" + start_question
+FLOOR_PAGE = """<!doctype html>
+<html lang="ja"><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>floor</title><link rel="icon" href="favicon.ico">
+<link rel="stylesheet" href="xterm/xterm.css"></head>
+<body><div id="terminal"></div>
+<script type="module">
+import { Terminal } from "./xterm/xterm.mjs";
+const terminal = new Terminal({ cols: 80, rows: 25, convertEol: true, screenReaderMode: true });
+window.mirokante = { terminal };
+terminal.open(document.getElementById("terminal"));
+terminal.write(%s);
+</script></body></html>
+"""
+# Looks for the start question from the first moment of each page.
+WATCH = """
+window.__shown = null;
+const watch = setInterval(() => {
+  const terminal = window.mirokante && window.mirokante.terminal;
+  if (!terminal) return;
+  const buffer = terminal.buffer.active;
+  for (let y = 0; y < buffer.length; y++) {
+    if (buffer.getLine(y).translateToString(true).includes(%s)) {
+      window.__shown = performance.now();
+      clearInterval(watch);
+      return;
+    }
+  }
+}, 1);
+""" % json.dumps(SHOWN)
+
+
+def time_to_start_question(driver, url):
+    driver.get(url)
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        shown = driver.execute_script("return window.__shown")
+        if shown is not None:
+            return shown
+        time.sleep(0.01)
+    raise RuntimeError(f"{url}: the start question never appeared")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--runs", type=int, default=20)
+    args = parser.parse_args()
+    site = pathlib.Path(args.site)
+    size = sum(len(gzip.compress(path.read_bytes(), 9)) for path in site.rglob("*")
+               if path.is_file())
+    with tempfile.TemporaryDirectory() as folder:
+        served = pathlib.Path(folder) / "site"
+        shutil.copytree(site, served)
+        (served / "floor.html").write_text(FLOOR_PAGE % json.dumps(START_SCREEN),
+                                           encoding="utf-8")
+        server = serve(str(served))
+        driver = browser()
+        try:
+            driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH})
+            base = f"http://127.0.0.1:{server.server_port}"
+            times = {"page": [], "floor": []}
+            for _ in range(args.runs):  # side by side, so that drift hits both
+                times["page"].append(time_to_start_question(driver, f"{base}/index.html"))
+                times["floor"].append(time_to_start_question(driver, f"{base}/floor.html"))
+        finally:
+            driver.quit()
+            server.shutdown()
+    page, floor = (statistics.median(times[name]) for name in ("page", "floor"))
+    print(f"start question shown: {page:.1f} ms against the floor's {floor:.1f} ms: "
+          f"{page / floor:.2f}x (medians of {args.runs} cold loads each; goal at most 1.5x)")
+    print(f"site gzipped: {size / 1024:.1f} KiB (goal at most 200 KiB)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
