@@ -2,13 +2,13 @@
 """The web page in headless Chromium, served from 127.0.0.1: sessions typed
 a key at a time, each answer once the screen has settled, must leave the
 terminal holding the screens a terminal shows, with the echo of each answer;
-the banner is cyan and the version dark yellow; Enter after the end starts
-again; nothing is asked of another origin and nothing is logged as an
+the banner is cyan and the version dark yellow; Enter or the button after
+the end starts again; what an input method composes arrives once; nothing is asked of another origin and nothing is logged as an
 error; a phone's window, upright or on its side, keeps 80 columns with no
 sideways scroll.
 
     web_test.py --site SITE-FOLDER --case CASE
-    (cases: sessions, colours, again, origin, phone)
+    (cases: sessions, colours, again, input_method, origin, phone)
 """
 import argparse
 import functools
@@ -191,6 +191,29 @@ def check_again(driver, url):
     if now != tidy(START):
         failures.append("Enter after the end: " + first_difference(now, tidy(START)))
     failures += run_session(driver, url, [("1", menu), ("0", quit_text)])
+    driver.find_element(By.ID, "again").click()
+    now = settles_at(driver, START)
+    if now != tidy(START):
+        failures.append("the button after the end: " + first_difference(now, tidy(START)))
+    return failures
+
+
+def check_input_method(driver, url):
+    """What a Japanese input method composes and then commits arrives as if
+    typed, once; the full-width digits are then not a number."""
+    driver.get(url)
+    failures = []
+    now = settles_at(driver, START)
+    driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea").click()
+    for composing in ("１", "１７", "１７０"):
+        driver.execute_cdp_cmd("Input.imeSetComposition", {
+            "text": composing, "selectionStart": len(composing), "selectionEnd": len(composing)})
+    driver.execute_cdp_cmd("Input.insertText", {"text": "１７０"})
+    driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea").send_keys(Keys.ENTER)
+    expected = START + "１７０\n" + not_a_number_hint + start_question
+    now = settles_at(driver, expected)
+    if now != tidy(expected):
+        failures.append("composed input: " + first_difference(now, tidy(expected)))
     return failures
 
 
@@ -224,6 +247,12 @@ return {cols: window.mirokante.terminal.cols, scroll: document.documentElement.s
         right: screen.right};""")
         # Against the device's width: a phone's browser widens its layout to
         # whatever the page's content needs.
+        keyboard = driver.execute_script("""
+const keys = window.mirokante.terminal.textarea;
+document.querySelector('.xterm-screen').dispatchEvent(new MouseEvent('click', {bubbles: true}));
+return {inputmode: keys.getAttribute('inputmode'), focused: document.activeElement === keys};""")
+        if keyboard != {"inputmode": "numeric", "focused": True}:
+            failures.append(f"{width} x {height}: a tap gives no numeric keyboard ({keyboard})")
         if sizes["cols"] != 80:
             failures.append(f"{width} x {height}: {sizes['cols']} columns")
         if sizes["scroll"] > width or sizes["right"] > width:
@@ -232,7 +261,7 @@ return {cols: window.mirokante.terminal.cols, scroll: document.documentElement.s
 
 
 CASES = {"sessions": check_sessions, "colours": check_colours, "again": check_again,
-         "origin": check_origin, "phone": check_phone}
+         "input_method": check_input_method, "origin": check_origin, "phone": check_phone}
 
 
 def main():
