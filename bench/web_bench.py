@@ -16,12 +16,12 @@ import shutil
 import statistics
 import sys
 import tempfile
-import time
 
 top = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(top / "tests"))
 sys.path.insert(0, str(top / "tests" / "web"))
 from expected_screens import banner, start_question  # noqa: E402
+from harness import wait_until  # noqa: E402
 from web_test import browser, serve  # noqa: E402
 
 SHOWN = "続行なら「1」を終了なら「00」を入力してください。"
@@ -61,13 +61,9 @@ const watch = setInterval(() => {
 
 def time_to_start_question(driver, url):
     driver.get(url)
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline:
-        shown = driver.execute_script("return window.__shown")
-        if shown is not None:
-            return shown
-        time.sleep(0.01)
-    raise RuntimeError(f"{url}: the start question never appeared")
+    if not wait_until(lambda: driver.execute_script("return window.__shown") is not None):
+        raise RuntimeError(f"{url}: the start question never appeared")
+    return driver.execute_script("return window.__shown")
 
 
 def main():

@@ -18,9 +18,9 @@ trap 'rm -rf "$work"' EXIT
 root="$work/root"
 
 # The project's own tests of the program's behaviour, each suite configured
-# (not built) to run a shipped program: the one the package installs, and
-# each zip's. The version is CMake's.
-tests_for() {  # folder, then the programs as cache settings
+# (not built) to run a shipped program: the one the package installs, each
+# Windows zip's, and the web zip's site. The version is CMake's.
+tests_for() {  # folder, then more cmake arguments: the program, a toolchain
   local folder="$1"
   shift
   cmake -S "$top" -B "$work/$folder" -G Ninja -DBUILD_TESTING=ON -DMIROKANTE_WINDOWS=OFF "$@" \
@@ -90,9 +90,7 @@ check "web zip: one folder with index.html at its top, the program, xterm.js and
   "mirokante-$version-web/mirokante.js" "mirokante-$version-web/mirokante.wasm" \
   "mirokante-$version-web/xterm/xterm.mjs" "mirokante-$version-web/xterm/xterm.css" \
   "mirokante-$version-web/xterm/LICENSE"
-cmake -S "$top" -B "$work/tests-web" -G Ninja --toolchain "$top/cmake/emscripten.cmake" \
-  -DBUILD_TESTING=ON -DMIROKANTE_TEST_SITE="$site" >"$work/tests-web.log" 2>&1 ||
-  { cat "$work/tests-web.log"; exit 1; }
+tests_for tests-web --toolchain "$top/cmake/emscripten.cmake" -DMIROKANTE_TEST_SITE="$site"
 check "web zip: the page's tests in headless Chromium, served from the unpacked folder" \
   suites "$work/tests-web" web
 

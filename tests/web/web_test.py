@@ -3,9 +3,10 @@
 a key at a time, each answer once the screen has settled, must leave the
 terminal holding the screens a terminal shows, with the echo of each answer;
 the banner is cyan and the version dark yellow; Enter or the button after
-the end starts again; what an input method composes arrives once; nothing is asked of another origin and nothing is logged as an
-error; a phone's window, upright or on its side, keeps 80 columns with no
-sideways scroll.
+the end starts again; what an input method composes arrives once; nothing
+is asked of another origin and nothing is logged as an error; a phone's
+window, upright or on its side, keeps 80 columns with no sideways scroll
+and a tap opens a numeric keyboard.
 
     web_test.py --site SITE-FOLDER --case CASE
     (cases: sessions, colours, again, input_method, origin, phone)
@@ -16,14 +17,13 @@ import http.server
 import os
 import sys
 import threading
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from expected_screens import (about, average_weight_box, banner, continue_prompt,  # noqa: E402
                               daily_calories_box, height_prompt, menu, not_a_number_hint,
                               obesity_box, obesity_height_prompt, quit_text, start_question,
                               version, weight_prompt)
-from harness import first_difference, report  # noqa: E402
+from harness import first_difference, report, wait_until  # noqa: E402
 
 from selenium import webdriver  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
@@ -102,16 +102,17 @@ def shown(driver):
 
 def settles_at(driver, expected):
     """Waits until the terminal shows `expected`; what it shows at the end."""
-    deadline = time.monotonic() + SETTLE_SECONDS
-    while True:
-        now = shown(driver)
-        if now == tidy(expected) or time.monotonic() > deadline:
-            return now
-        time.sleep(0.02)
+    wait_until(lambda: shown(driver) == tidy(expected), SETTLE_SECONDS)
+    return shown(driver)
+
+
+def keyboard(driver):
+    """The element that takes the terminal's keys."""
+    return driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea")
 
 
 def type_line(driver, typed):
-    keys = driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea")
+    keys = keyboard(driver)
     if typed == CTRL_D:
         ActionChains(driver).key_down(Keys.CONTROL).send_keys("d").key_up(Keys.CONTROL).perform()
         return ""
@@ -142,12 +143,9 @@ def run_session(driver, url, steps, ends=True):
 
 
 def ended_shown(driver):
-    deadline = time.monotonic() + SETTLE_SECONDS
-    while not driver.execute_script("return !document.getElementById('ended').hidden"):
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.02)
-    return True
+    return wait_until(
+        lambda: driver.execute_script("return !document.getElementById('ended').hidden"),
+        SETTLE_SECONDS)
 
 
 def check_sessions(driver, url):
@@ -186,7 +184,7 @@ def check_colours(driver, url):
 
 def check_again(driver, url):
     failures = run_session(driver, url, [("0", quit_text)])
-    driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea").send_keys(Keys.ENTER)
+    keyboard(driver).send_keys(Keys.ENTER)
     now = settles_at(driver, START)
     if now != tidy(START):
         failures.append("Enter after the end: " + first_difference(now, tidy(START)))
@@ -204,12 +202,12 @@ def check_input_method(driver, url):
     driver.get(url)
     failures = []
     now = settles_at(driver, START)
-    driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea").click()
+    keyboard(driver).click()
     for composing in ("１", "１７", "１７０"):
         driver.execute_cdp_cmd("Input.imeSetComposition", {
             "text": composing, "selectionStart": len(composing), "selectionEnd": len(composing)})
     driver.execute_cdp_cmd("Input.insertText", {"text": "１７０"})
-    driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea").send_keys(Keys.ENTER)
+    keyboard(driver).send_keys(Keys.ENTER)
     expected = START + "１７０\n" + not_a_number_hint + start_question
     now = settles_at(driver, expected)
     if now != tidy(expected):
