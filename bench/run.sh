@@ -4,7 +4,8 @@
 #   1. throughput: a scripted session of 100,000 menu items, file to file,
 #      against dd copying the same output bytes (target: at most 2x);
 #   2. start-up: the session "0" against a C program that writes the same
-#      bytes with one write (target: at most 1.5x);
+#      bytes with one write, the median of paired runs (target: at most
+#      1.15x);
 #   3. memory: peak resident memory for one line of a gigabyte of digits and
 #      one of a gigabyte of junk, against the session "0" (target: within 1 MiB).
 # Needs hyperfine, GNU time (/usr/bin/time), cc and python3.
@@ -48,10 +49,8 @@ open(sys.argv[2], "w").write(
     "int main(void) { return write(1, bytes, sizeof bytes) == sizeof bytes ? 0 : 1; }\n" % body)
 PY
 cc -O2 -o "$work/write_once" "$work/write_once.c"
-hyperfine --style basic --warmup 20 --min-runs 300 -N --output null \
-  --export-json "$work/startup.json" \
-  -n mirokante "$program" -n "one write" "$work/write_once" >/dev/null
-echo "start-up: $(ratio "$work/startup.json") (target at most 1.5x)"
+echo "linked: $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
+echo "start-up: $(python3 "$top/bench/paired_startup.py" 1000 "$program" "$work/write_once") (target at most 1.15x)"
 
 echo "== 3. memory: a gigabyte on one line"
 peak_kib() {  # peak resident memory of the program, fed by the given command

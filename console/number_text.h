@@ -25,13 +25,15 @@ constexpr std::size_t placeholder_at(std::string_view text, std::size_t from = 0
   return text.size();
 }
 
-// The text around its first "%d"; a text without one is all "before".
+// The text around its first "%d"; a text without one is all "before". Cut
+// by hand: substr() may throw, which would tie the program to libstdc++.
 constexpr PlaceholderSplit split_at_placeholder(std::string_view text) {
   const std::size_t at = placeholder_at(text);
   if (at == text.size()) {
     return {text, {}};
   }
-  return {text.substr(0, at), text.substr(at + PLACEHOLDER.size())};
+  const std::size_t after = at + PLACEHOLDER.size();
+  return {{text.data(), at}, {text.data() + after, text.size() - after}};
 }
 
 constexpr std::size_t placeholder_count(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,16 +26,12 @@ namespace {
 // Whether the terminal gets colours.
 bool colour_output = false;
 
-// The colour bookkeeping a signal handler reads. `due` is the sequence of
-// the colour the text being written should have (empty: the terminal's
-// own); `shown_coloured` says whether the terminal may have been told a
-// colour it still shows. The main line changes `due` before it writes a
-// sequence and `shown_coloured` after, so that wherever a signal falls, the
-// handler resets a terminal that may be coloured and, after a stop, sends
-// again exactly the colour that is due.
+// The colour a signal handler sends again after a stop: `due` is the
+// sequence of the colour the text being written should have (empty: the
+// terminal's own). The main line empties it before it changes the bytes, so
+// wherever a signal falls the handler sends a whole sequence or none.
 char due_sequence[24];
 volatile std::sig_atomic_t due_length = 0;
-volatile std::sig_atomic_t shown_coloured = 0;
 
 // Set when a handler's bounded write has run out of time.
 volatile std::sig_atomic_t deadline_passed = 0;
@@ -73,15 +70,20 @@ const char* write_bytes(std::string_view bytes) {
 
 // A terminal that takes no output at all must not keep a signalled program
 // from ending or stopping: a handler's write gives up after this long.
-constexpr unsigned HANDLER_WRITE_SECONDS = 2;
+constexpr long HANDLER_WRITE_SECONDS = 2;
+// After the deadline the timer fires again at this pace, so that a tick that
+// falls between the check of deadline_passed and a blocking write is
+// followed by one that interrupts it.
+constexpr long HANDLER_RETRY_MICROSECONDS = 50000;
 
 void note_deadline(int) {
   deadline_passed = 1;
 }
 
-// Writes from inside a handler, for at most HANDLER_WRITE_SECONDS. The
-// alarm is the program's own for that time, whatever the parent left
-// SIGALRM as: caught without restarting, so a stalled write returns.
+// Writes from inside a handler, for at most HANDLER_WRITE_SECONDS. The real
+// timer is the program's own for that time, whatever the parent left SIGALRM
+// as: caught without restarting, and repeating, so a stalled write always
+// returns.
 void write_within_deadline(const char* bytes, std::size_t length) {
   struct sigaction deadline {};
   struct sigaction before {};
@@ -94,9 +96,13 @@ void write_within_deadline(const char* bytes, std::size_t length) {
   sigaddset(&alarm_only, SIGALRM);
   ::sigprocmask(SIG_UNBLOCK, &alarm_only, &mask_before);
   deadline_passed = 0;
-  const unsigned alarm_before = ::alarm(HANDLER_WRITE_SECONDS);
+  itimerval timer{};
+  timer.it_value.tv_sec = HANDLER_WRITE_SECONDS;
+  timer.it_interval.tv_usec = HANDLER_RETRY_MICROSECONDS;
+  itimerval timer_before{};
+  ::setitimer(ITIMER_REAL, &timer, &timer_before);
   write_all(bytes, length);
-  ::alarm(alarm_before);
+  ::setitimer(ITIMER_REAL, &timer_before, nullptr);
   ::sigprocmask(SIG_SETMASK, &mask_before, nullptr);
   ::sigaction(SIGALRM, &before, nullptr);
   deadline_passed = 0;
@@ -116,12 +122,13 @@ void stop_until_continued() {
   ::sigaction(SIGTSTP, &own, nullptr);
 }
 
-// Only async-signal-safe calls.
+// Only async-signal-safe calls. The reset is sent whatever was shown last:
+// ^C, ^Z and ^\ make the terminal throw away output it has not shown yet,
+// and that may have held the program's own reset. On a plain terminal a
+// reset changes nothing.
 void leave_terminal_as_found(int signal_number) {
   const int saved_errno = errno;
-  if (due_length > 0 || shown_coloured != 0) {
-    write_within_deadline(ANSI_RESET.data(), ANSI_RESET.size());
-  }
+  write_within_deadline(ANSI_RESET.data(), ANSI_RESET.size());
   if (signal_number == SIGTSTP) {
     stop_until_continued();
     const auto length = static_cast<std::size_t>(due_length);
@@ -177,12 +184,15 @@ bool is_shift_jis_name(std::string_view codeset) {
 // The character set a locale's name gives, as in ja_JP.SJIS@euro: what
 // stands between the dot and the at sign.
 std::string_view codeset_in_name(std::string_view name) {
+  // Cut by hand: substr() may throw, and would bring in libstdc++ for that
+  // alone.
   const std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) {
     return {};
   }
-  const std::string_view after = name.substr(dot + 1);
-  return after.substr(0, after.find('@'));
+  const std::string_view after(name.data() + dot + 1, name.size() - dot - 1);
+  const std::size_t at = after.find('@');
+  return {after.data(), at == std::string_view::npos ? after.size() : at};
 }
 
 // The name setlocale would have used for LC_CTYPE.
@@ -240,9 +250,7 @@ const char* platform_set_colour(Attributes attributes) {
   const int length = format_ansi_colour(attributes, due_sequence, sizeof due_sequence);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   due_length = length;
-  const char* failure = write_bytes({due_sequence, static_cast<std::size_t>(length)});
-  shown_coloured = 1;
-  return failure;
+  return write_bytes({due_sequence, static_cast<std::size_t>(length)});
 }
 
 // A terminal's own colour cannot be asked for, so the colour saved at start
@@ -253,10 +261,7 @@ const char* platform_restore_colour() {
   }
   due_length = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  const char* failure = write_bytes(ANSI_RESET);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  shown_coloured = 0;
-  return failure;
+  return write_bytes(ANSI_RESET);
 }
 
 std::size_t platform_read(char* into, std::size_t capacity) {

@@ -91,6 +91,22 @@ def catches(pid, signal_number):
     return signal_in_mask(pid, "SigCgt", signal_number)
 
 
+# The number of read(2), which /proc/PID/syscall names while a process is in
+# it, on the machines the tests run on.
+READ_SYSCALL = {"x86_64": 0, "aarch64": 63, "i686": 3, "i386": 3}.get(os.uname().machine, 0)
+
+
+def reading_input(pid):
+    """Blocked in a read of its standard input: every answer typed ahead has
+    been taken and every screen written."""
+    try:
+        with open(f"/proc/{pid}/syscall") as syscall:
+            fields = syscall.read().split()
+    except OSError:
+        return False
+    return len(fields) > 1 and fields[0] == str(READ_SYSCALL) and int(fields[1], 16) == 0
+
+
 def waiting(pid):
     """Asleep in the kernel: with answers typed ahead, blocked in a write."""
     return proc_status(pid, "State").startswith("S")

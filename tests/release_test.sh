@@ -8,7 +8,8 @@
 # source in another folder, which must give the same SHA256SUMS.
 #   tests/release_test.sh [dist-folder]
 # Needs wine (with wine32 for the x86 program), lintian, devscripts
-# (hardening-check), man-db, locales, runuser and what tools/release.sh needs.
+# (hardening-check), man-db, locales, runuser (util-linux, in /usr/sbin, which
+# a user's PATH may not name) and what tools/release.sh needs.
 set -uo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 dist="$(cd "${1:-$top/dist}" && pwd)"
@@ -16,6 +17,7 @@ work="$(mktemp -d)"
 chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 root="$work/root"
+runuser="$(PATH="$PATH:/usr/sbin:/sbin" command -v runuser)"
 
 # The project's own tests of the program's behaviour, each suite configured
 # (not built) to run a shipped program: the one the package installs, each
@@ -119,10 +121,12 @@ deb="$dist/mirokante_${version}_amd64.deb"
 mkdir -m 755 "$work/lintian"
 install -m 644 "$deb" "$work/lintian/"
 check "deb: lintian --pedantic -I -E says nothing" \
-  no_output sh -c "cd '$work/lintian' && exec runuser -u nobody -- lintian --pedantic -I -E '${deb##*/}'"
+  no_output sh -c "cd '$work/lintian' && exec '$runuser' -u nobody -- lintian --pedantic -I -E '${deb##*/}'"
 dpkg-deb -x "$deb" "$root"
 check "deb: the behaviour tests of the installed program (sessions, terminal, streams, pipes, command line, signals)" \
   suites "$work/tests-deb" shipped
+check "deb: depends on the C library alone" \
+  sh -c "dpkg-deb -f '$deb' Depends | grep -Ex 'libc6 \\(>= [0-9.~+-]+\\)'"
 check "deb: PIE, stack protector, fortify, relro and immediate binding" \
   hardening-check --nocfprotection "$root/usr/bin/mirokante"
 check "deb: the copyright file and the changelog" \
@@ -144,7 +148,9 @@ check "source: the commit's tree under mirokante-$version/" \
 neighbours="$work/x"
 mkdir -p "$neighbours/mirokante-old"
 echo notes >"$neighbours/mirokante-notes.txt"
-git clone --quiet --no-local "$top" "$neighbours/mirokante"
+# Cloned as a Windows user's git would, turning LF into CR LF in every text
+# file it checks out unless told otherwise: .gitattributes tells it.
+git -c core.autocrlf=true clone --quiet --no-local "$top" "$neighbours/mirokante"
 export copy="$neighbours/mirokante"
 mkdir "$work/dist"
 echo kept >"$work/dist/mirokante-notes.txt"
@@ -158,14 +164,35 @@ refused() {  # the words the refusal must hold, then the release's arguments
   fi
   grep -q -- "$said" <<<"$printed" || { echo "$printed"; return 1; }
 }
-check "an output folder that holds the source is refused, and nothing removed" \
-  bash -c "$(declare -f refused); cd '$copy' && refused 'holds the source' .. && refused 'holds the source' '$copy' &&
+mkdir -p "$copy/build-release/keep"
+echo notes >"$copy/build-release/keep/notes.txt"
+check "output folders that hold the source, lie in the tree or in build-release/, and options are refused, nothing made or removed" \
+  bash -c "$(declare -f refused); cd '$copy' && refused 'holds the source' .. &&
+    refused 'holds the source' '$copy' && refused 'holds the source' / &&
+    refused 'inside the source tree.*dist/' app && refused 'inside the source tree' '*' &&
+    refused 'inside the source tree' app/new && refused 'in build-release/' build-release &&
+    refused 'in build-release/' build-release/keep && refused 'no options' - &&
+    refused 'no options' --help && refused 'empty' '' && refused 'at most' a b &&
     [ -d '$neighbours/mirokante-old' ] && [ -f '$neighbours/mirokante-notes.txt' ] &&
-    [ -f '$copy/CMakeLists.txt' ]"
+    [ -f '$copy/CMakeLists.txt' ] && [ -f '$copy/build-release/keep/notes.txt' ] &&
+    [ ! -e '$copy/-' ] && [ ! -e '$copy/app/new' ] && [ ! -e '$copy/dist' ] &&
+    [ -z \"\$(git -C '$copy' status --porcelain --ignored=no)\" ]"
+rm -rf "$copy/build-release"
 printf '\n' >>"$copy/LICENSE"
 check "a tree with uncommitted changes is refused, the changes named" \
   bash -c "$(declare -f refused); cd '$copy' && refused 'uncommitted changes.*LICENSE' '$work/dist'"
+git -C "$copy" update-index --assume-unchanged LICENSE
+check "a changed file marked assume-unchanged is refused" \
+  bash -c "$(declare -f refused); cd '$copy' && refused 'assume-unchanged.*LICENSE' '$work/dist'"
+git -C "$copy" update-index --no-assume-unchanged LICENSE
+git -C "$copy" update-index --skip-worktree LICENSE
+check "a changed file marked skip-worktree is refused" \
+  bash -c "$(declare -f refused); cd '$copy' && refused 'skip-worktree.*LICENSE' '$work/dist'"
+git -C "$copy" update-index --no-skip-worktree LICENSE
 git -C "$copy" checkout --quiet LICENSE
+
+check "the clone made with core.autocrlf=true has LF line ends" \
+  sh -c "! grep -q \"\$(printf '\\r')\" '$copy/tools/release.sh' '$copy/web/index.html' '$copy/docs/mirokante.1'"
 
 # The releaser's own settings change no byte: a private umask, a collation
 # that sorts otherwise, and git told to give text files CR LF ends and
@@ -173,9 +200,22 @@ git -C "$copy" checkout --quiet LICENSE
 localedef --no-warnings=ascii -i en_US -f UTF-8 "$work/en_US.UTF-8" 2>/dev/null
 printf '[core]\n\tautocrlf = true\n\teol = crlf\n[tar]\n\tumask = 0\n[safe]\n\tdirectory = *\n' \
   >"$work/gitconfig"
-check "the same release from a copy in another folder, under the releaser's own settings" \
-  sh -c "cd '$copy' && umask 077 && LOCPATH='$work' LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 \
-    GIT_CONFIG_GLOBAL='$work/gitconfig' bash tools/release.sh '$work/dist' >/dev/null &&
+# A second release from the same checkout while the first runs is refused,
+# and the first goes on to the end.
+(cd "$copy" && umask 077 && LOCPATH="$work" LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 \
+  GIT_CONFIG_GLOBAL="$work/gitconfig" bash tools/release.sh "$work/dist" >"$work/first.log" 2>&1) &
+first=$!
+# Its first build folder is made only once it holds the lock (trying the lock
+# here would take it, for a moment, from the release itself).
+for _ in $(seq 600); do [ -d "$copy/build-release/linux" ] && break; sleep 0.1; done
+check "a second release from the same checkout while one runs is refused" \
+  bash -c "$(declare -f refused); cd '$copy' && refused 'another release' '$work/dist-second' &&
+    [ ! -e '$work/dist-second' ]"
+wait "$first"
+first_status=$?
+check "the same release from a clone with core.autocrlf=true in another folder, under the releaser's own settings" \
+  sh -c "[ $first_status -eq 0 ] || { cat '$work/first.log'; exit 1; }
+    (cd '$work/dist' && sha256sum --quiet -c SHA256SUMS) &&
     cmp '$dist/SHA256SUMS' '$work/dist/SHA256SUMS' || diff '$dist/SHA256SUMS' '$work/dist/SHA256SUMS'"
 check "the release replaced its own files only" \
   sh -c "[ \"\$(cat '$work/dist/mirokante-notes.txt')\" = kept ]"

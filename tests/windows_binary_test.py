@@ -77,10 +77,14 @@ def check_version_resource(exe, wrestool, version):
     for key in ("FileDescription", "LegalCopyright", "041104B0", "Translation"):
         if key not in strings:
             failures.append(f"version resource: no {key}")
-    major, minor = (int(part) for part in version.split(".")[:2])
-    fixed = data.find(b"\xbd\x04\xef\xfe")  # VS_FIXEDFILEINFO's signature
-    if fixed < 0 or data[fixed + 8:fixed + 16] != bytes([minor, 0, major, 0, 0, 0, 0, 0]):
-        failures.append(f"version resource: the file version is not {major}.{minor}.0.0")
+    words = [int(part) for part in version.split(".")] + [0] * (4 - version.count(".") - 1)
+    # VS_FIXEDFILEINFO: its signature, its structure version, then the file
+    # and product versions, each two 32-bit halves of two 16-bit words.
+    wanted_words = struct.pack("<4H", words[1], words[0], words[3], words[2]) * 2
+    fixed = data.find(b"\xbd\x04\xef\xfe")
+    if fixed < 0 or data[fixed + 8:fixed + 24] != wanted_words:
+        failures.append(f"version resource: the file and product versions are not "
+                        f"{'.'.join(map(str, words))}")
     return failures
 
 

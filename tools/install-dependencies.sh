@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named groups of tools/debian-packages.txt
-# (build, test, windows, fuzz, release; "build test windows" when none is
+# (build, test, windows, web, fuzz, release; "build test windows" when none is
 # named), asking sudo for root when not run as root.
 #   tools/install-dependencies.sh [GROUP...]
 set -euo pipefail
@@ -18,7 +18,14 @@ for group in "$@"; do
     exit 2
   fi
   read -r -a words <<<"${line#*:}"
-  packages+=("${words[@]}")
+  for word in "${words[@]}"; do
+    # A Node.js from elsewhere (NodeSource's) brings its own npm, and
+    # Debian's npm would ask to replace that Node.js.
+    if [ "$word" = npm ] && command -v npm >/dev/null; then
+      continue
+    fi
+    packages+=("$word")
+  done
 done
 
 export DEBIAN_FRONTEND=noninteractive

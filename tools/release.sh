@@ -29,10 +29,13 @@
 # _FORTIFY_SOURCE=3, full RELRO, stack clash and control-flow protection);
 # the Windows programs keep ASLR and DEP.
 #
-# It refuses a tree with uncommitted changes, which would go into the
-# programs but not into the tarball, and an output folder that holds the
-# source. Of the output folder it replaces only its own six files. Builds
-# go to build-release/.
+# Before it makes or removes anything it refuses: a tree with uncommitted
+# changes or files hidden from git's view of them, which would go into the
+# programs but not into the tarball; an output folder that holds the source,
+# lies inside the tree (but dist/) or in build-release/; a name that starts
+# with '-'; and a second release from the same checkout while one runs. Of
+# the output folder it replaces only its own six files. Builds go to
+# build-release/.
 #
 # Needs the build, web and release groups of tools/debian-packages.txt:
 # cmake, ninja, g++, both mingw-w64 cross compilers (posix), emscripten,
@@ -48,21 +51,44 @@ fail() {
   exit 1
 }
 
-dist="$(mkdir -p "${1:-$top/dist}" && cd "${1:-$top/dist}" && pwd -P)"
-case "$top/" in
-  "${dist%/}"/*) fail "the output folder $dist holds the source; name another" ;;
+[ "$#" -le 1 ] || fail "takes one output folder at most: tools/release.sh [OUTPUT-FOLDER]"
+case "${1-x}" in
+  "") fail "the output folder's name is empty" ;;
+  -*) fail "takes no options; a folder whose name starts with '-' is named ./$1" ;;
 esac
+# Where the output would go, found without making it or moving there.
+dist="$(realpath -m -- "${1:-$top/dist}")"
+if [ "$dist" = / ] || [ "$dist" = "$top" ] || [ "${top#"$dist"/}" != "$top" ]; then
+  fail "the output folder $dist holds the source; name another"
+fi
+if [ "$dist" = "$work" ] || [ "${dist#"$work"/}" != "$dist" ]; then
+  fail "$dist is in build-release/, which each release makes anew; name another folder"
+fi
+if [ "$dist" != "$top/dist" ] && [ "${dist#"$top"/}" != "$dist" ]; then
+  fail "the output folder $dist is inside the source tree, where it would hide changes from" \
+    "the check below; name one outside it, or dist/"
+fi
 
-# The output folder, where it is inside the tree, is not a change.
-outside_dist=()
-case "$dist/" in
-  "$top"/*) outside_dist=(":(exclude)${dist#"$top"/}") ;;
-esac
-changes="$(git -C "$top" status --porcelain --untracked-files=all -- . "${outside_dist[@]}" |
-  cut -c4- | tr '\n' ' ')"
+git -C "$top" rev-parse --git-dir >/dev/null 2>&1 || fail "$top is not a git checkout"
+# One release at a time from one checkout: both would build in build-release/.
+exec 9>>"$(git -C "$top" rev-parse --absolute-git-dir)/mirokante-release.lock"
+flock -n 9 || fail "another release from this checkout is running; wait until it has ended"
+
+# Git's own view of the index and the files: anything changed, added or
+# untracked, and any file git was told not to look at (assume-unchanged,
+# skip-worktree), would go into the programs but not into the tarball.
+changes="$(git -C "$top" status --porcelain --ignored=no --untracked-files=all | cut -c4- |
+  tr '\n' ' ')"
 if [ -n "$changes" ]; then
   fail "uncommitted changes, which the tarball would not hold: ${changes% }"
 fi
+unwatched="$(git -C "$top" ls-files -v | { grep -E '^([a-z]|S) ' || true; } | cut -c3- |
+  tr '\n' ' ')"
+if [ -n "$unwatched" ]; then
+  fail "files marked assume-unchanged or skip-worktree, whose changes git does not show:" \
+    "${unwatched% }"
+fi
+mkdir -p "$dist"
 
 # Every date inside the artefacts is the commit's.
 SOURCE_DATE_EPOCH="$(git -C "$top" log -1 --format=%ct)"

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""A terminal ends plain even when it throws the program's reset away. When
+^Z, ^C or ^\\ is typed, the line discipline discards the output the terminal
+has not shown yet, and that may hold the reset the program wrote after its
+coloured screens. Here a terminal behind by some screens (a reader that
+takes nothing until the program waits for an answer) is sent the key: after
+the stop, after `fg` and after the death, the colour the transcript leaves
+is the terminal's own.
+
+    flushed_terminal_test.py --program build/mirokante
+"""
+import os
+import pty
+import select
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import (SGR, read_until, reading_input, report,  # noqa: E402
+                     required_options, terminal_environment, wait_until)
+from signals_test import child_of  # noqa: E402
+
+# How far behind the terminal is: junk answers, each given the hint, then
+# both information screens so many times. The terminal keeps the first few
+# KiB where the key cannot throw them away; the rest it throws away.
+AMOUNTS = ((0, 1), (11, 1), (0, 2), (3, 3), (11, 4), (6, 6))
+TRIES = 4
+CTRL_Z, CTRL_C, CTRL_BACKSLASH = b"\x1a", b"\x03", b"\x1c"
+
+
+def final_colour(transcript):
+    """The foreground colour the terminal shows after the transcript: an SGR
+    number, or None for its own."""
+    colour = None
+    for match in SGR.finditer(transcript.decode("utf-8", "replace")):
+        for parameter in match.group(1).split(";"):
+            number = int(parameter) if parameter else 0
+            if number in (0, 39):
+                colour = None
+            elif 30 <= number <= 37 or 90 <= number <= 97:
+                colour = number
+    return colour
+
+
+def settled(descriptor, quiet_seconds=0.3):
+    """What arrives until nothing more comes for `quiet_seconds`."""
+    got = b""
+    while select.select([descriptor], [], [], quiet_seconds)[0]:
+        try:
+            chunk = os.read(descriptor, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        got += chunk
+    return got
+
+
+def one_try(program, junk_lines, screens, death_key):
+    """Typed ahead, then ^Z, fg and the death key; the failures."""
+    typed = b"x\r" * junk_lines + b"1\r" + b"11\r0\r22\r0\r" * screens
+    where = f"{junk_lines} junk lines, {screens} times both screens"
+    pid, primary = pty.fork()
+    if pid == 0:
+        os.execvpe("bash", ["bash", "--norc", "--noprofile", "-i"],
+                   dict(terminal_environment(), PS1="$ "))
+    failures = []
+    try:
+        read_until(primary, lambda got: got.endswith(b"$ "))
+        os.write(primary, b"stty -echo; " + " ".join(program).encode() + b"\r" + typed)
+        if not wait_until(lambda: child_of(pid) is not None):
+            return [f"{where}: the program did not start under the shell"]
+        child = child_of(pid)
+        # Nothing is read meanwhile: every screen waits in the terminal.
+        if not wait_until(lambda: reading_input(child)):
+            return [f"{where}: the program never waited for an answer"]
+        shown = b""
+        for key, step, done in (
+                (CTRL_Z, "the stop", lambda got: b"Stopped" in got and got.endswith(b"$ ")),
+                (b"fg\r", "fg", None),
+                (death_key, "the death", lambda got: got.endswith(b"$ "))):
+            os.write(primary, key)
+            if done:
+                shown += read_until(primary, done)
+            else:
+                wait_until(lambda: reading_input(child))
+                shown += settled(primary)
+            if SGR.search(shown.decode("utf-8", "replace")) is None:
+                failures.append(f"{where}: no colour at all was seen by {step}")
+            elif final_colour(shown) is not None:
+                failures.append(f"{where}: the terminal was left in colour "
+                                f"{final_colour(shown)} after {step}; last bytes {shown[-80:]!r}")
+    finally:
+        os.close(primary)
+        os.waitpid(pid, 0)
+    return failures
+
+
+def main():
+    args = required_options("--program")
+    program = [args.program]
+    failures = []
+    tries = 0
+    for junk_lines, screens in AMOUNTS:
+        for death_key in (CTRL_C, CTRL_BACKSLASH) * (TRIES // 2):
+            tries += 1
+            failures += one_try(program, junk_lines, screens, death_key)
+    return report(failures, f"{tries} tries typed ahead of a terminal that threw away its "
+                            f"output: {len(failures)} failures")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
