@@ -2,8 +2,8 @@
 """Times the web page in headless Chromium from navigation start until the
 start question is on its terminal, against a floor page that writes the same
 start screen into xterm.js with no program, and prints the site's size
-gzipped. Figures to read, not a test (goals: at most 1.5x the floor, at most
-200 KiB gzipped).
+gzipped. Figures to read, not a test (goals: at most 1.2x the floor, at most
+150 KiB gzipped).
 
     bench/web_bench.py --site build-web/site [--runs N]
 """
@@ -94,8 +94,8 @@ def main():
             server.shutdown()
     page, floor = (statistics.median(times[name]) for name in ("page", "floor"))
     print(f"start question shown: {page:.1f} ms against the floor's {floor:.1f} ms: "
-          f"{page / floor:.2f}x (medians of {args.runs} cold loads each; goal at most 1.5x)")
-    print(f"site gzipped: {size / 1024:.1f} KiB (goal at most 200 KiB)")
+          f"{page / floor:.2f}x (medians of {args.runs} cold loads each; goal at most 1.2x)")
+    print(f"site gzipped: {size / 1024:.1f} KiB (goal at most 150 KiB)")
     return 0
 
 

@@ -86,12 +86,16 @@ unpacked="$work/zip-web"
 mkdir "$unpacked"
 python3 -m zipfile -e "$dist/mirokante-$version-web.zip" "$unpacked"
 site="$unpacked/mirokante-$version-web"
-check "web zip: one folder with index.html at its top, the program, xterm.js and its licence" \
+check "web zip: one folder with index.html at its top, the program, xterm.js, its addons and their licences" \
   only_these_files "$unpacked" "mirokante-$version-web/index.html" "mirokante-$version-web/page.js" \
+  "mirokante-$version-web/page.css" "mirokante-$version-web/line_discipline.js" \
+  "mirokante-$version-web/japanese_width.js" "mirokante-$version-web/char_widths.js" \
   "mirokante-$version-web/favicon.ico" "mirokante-$version-web/README.txt" \
   "mirokante-$version-web/mirokante.js" "mirokante-$version-web/mirokante.wasm" \
   "mirokante-$version-web/xterm/xterm.mjs" "mirokante-$version-web/xterm/xterm.css" \
-  "mirokante-$version-web/xterm/LICENSE"
+  "mirokante-$version-web/xterm/LICENSE" "mirokante-$version-web/xterm/addon-fit.mjs" \
+  "mirokante-$version-web/xterm/addon-fit.LICENSE" "mirokante-$version-web/xterm/addon-webgl.mjs" \
+  "mirokante-$version-web/xterm/addon-webgl.LICENSE"
 tests_for tests-web --toolchain "$top/cmake/emscripten.cmake" -DMIROKANTE_TEST_SITE="$site"
 check "web zip: the page's tests in headless Chromium, served from the unpacked folder" \
   suites "$work/tests-web" web

@@ -3,13 +3,22 @@
 a key at a time, each answer once the screen has settled, must leave the
 terminal holding the screens a terminal shows, with the echo of each answer;
 the banner is cyan and the version dark yellow; Enter or the button after
-the end starts again; what an input method composes arrives once; nothing
-is asked of another origin and nothing is logged as an error; a phone's
-window, upright or on its side, keeps 80 columns with no sideways scroll
-and a tap opens a numeric keyboard.
+the end starts again; what an input method composes, or a keyboard inserts
+without keys, arrives once; nothing is asked of another origin and nothing
+is logged as an error; the page says what it needs of a page (description,
+content security policy, zoom); a phone's window, upright or on its side,
+keeps 80 columns with no sideways scroll and a tap opens a numeric keyboard;
+at desktop, tablet and phone sizes the terminal and the bar below it fit
+the window at the start, at a result and at the end, and a turned phone
+gets the rows of a fresh load; keys that are not text put nothing into a
+line, and Backspace erases what the screen shows; every box's edge stands
+in its border's column, in the pixels drawn; the page says that it loads,
+that it could not, and that the session has ended, answers what was typed
+while it loaded, and lets Tab reach its button; Ctrl+C copies a selection.
 
     web_test.py --site SITE-FOLDER --case CASE
-    (cases: sessions, colours, again, input_method, origin, phone)
+    (cases: sessions, colours, again, input_method, inserted_text, origin,
+     page, phone, fit, keys, alignment, status, copy_paste)
 """
 import argparse
 import functools
@@ -17,6 +26,7 @@ import http.server
 import os
 import sys
 import threading
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from expected_screens import (about, average_weight_box, banner, continue_prompt,  # noqa: E402
@@ -32,6 +42,7 @@ from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 SETTLE_SECONDS = 10
+LOADING_SECONDS = 3
 CTRL_D = "ctrl-d"
 START = banner + start_question
 # Each session: what is typed, a line at a time (or Ctrl+D), and what the
@@ -66,10 +77,21 @@ return lines.join("\\n");
 """
 
 
-def serve(site):
+def serve(site, slow=(), missing=()):
+    """The site on 127.0.0.1; files named in `slow` wait LOADING_SECONDS
+    first, those in `missing` are not found."""
     class Quiet(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *arguments):
             pass
+
+        def do_GET(self):
+            name = self.path.split("?")[0].rsplit("/", 1)[-1]
+            if name in missing:
+                self.send_error(404)
+                return
+            if name in slow:
+                time.sleep(LOADING_SECONDS)
+            super().do_GET()
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
                                              functools.partial(Quiet, directory=site))
@@ -80,9 +102,11 @@ def serve(site):
 def browser():
     options = webdriver.ChromeOptions()
     options.binary_location = os.environ.get("CHROMIUM", "/usr/bin/chromium")
-    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync"):
+    # No GPU here: WebGL, which draws the terminal's cells on their grid,
+    # comes from Chromium's software renderer.
+    for flag in ("--headless", "--disable-gpu", "--enable-unsafe-swiftshader", "--disable-quic",
+                 "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync"):
         options.add_argument(flag)
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium does not start as root without it
@@ -144,7 +168,7 @@ def run_session(driver, url, steps, ends=True):
 
 def ended_shown(driver):
     return wait_until(
-        lambda: driver.execute_script("return !document.getElementById('ended').hidden"),
+        lambda: driver.execute_script("return !document.getElementById('again').hidden"),
         SETTLE_SECONDS)
 
 
@@ -227,9 +251,15 @@ def check_origin(driver, url):
     for names in ("favicon.ico", "xterm/xterm.css", "mirokante.wasm"):
         if not any(name.endswith("/" + names) for name in asked):
             failures.append(f"{names} was never loaded")
-    failures += [f"logged: {entry['message']}" for entry in driver.get_log("browser")
-                 if entry["level"] in ("SEVERE", "WARNING")]
+    failures += logged_problems(driver)
     return failures
+
+
+def logged_problems(driver):
+    """Errors and warnings the page logged; not the software renderer's own
+    notes on its speed (GL Driver Message), which no page can change."""
+    return [f"logged: {entry['message']}" for entry in driver.get_log("browser")
+            if entry["level"] in ("SEVERE", "WARNING") and "GL Driver Message" not in entry["message"]]
 
 
 def check_phone(driver, url):
@@ -258,8 +288,392 @@ return {inputmode: keys.getAttribute('inputmode'), focused: document.activeEleme
     return failures
 
 
+def emulate(driver, width, height, phone):
+    """A window of `width` x `height` CSS pixels: a phone's (touch, device
+    pixels three to one, the layout at the device's width) or a desktop's."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": 3 if phone else 1,
+        "mobile": phone})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": phone})
+
+
+# Desktop, tablet upright, phone upright, phone on its side.
+SIZES = ((1280, 800, False), (768, 1024, True), (390, 844, True), (844, 390, True))
+
+LAYOUT = """
+const box = (element) => element.getBoundingClientRect();
+const screen = box(document.querySelector('.xterm-screen'));
+const bar = box(document.getElementById('bar'));
+const again = document.getElementById('again');
+const terminal = window.mirokante.terminal;
+return {cols: terminal.cols, rows: terminal.rows, screenBottom: screen.bottom,
+        screenRight: screen.right, barBottom: bar.bottom, barRight: bar.right,
+        againBottom: again.hidden ? 0 : box(again).bottom,
+        scrollHeight: document.documentElement.scrollHeight,
+        scrollWidth: document.documentElement.scrollWidth,
+        scrolled: window.scrollY, height: window.innerHeight, width: window.innerWidth};"""
+
+
+def misfits(driver, where):
+    """How the terminal, the bar and its button overflow the window."""
+    layout = driver.execute_script(LAYOUT)
+    failures = []
+    if layout["cols"] != 80:
+        failures.append(f"{where}: {layout['cols']} columns")
+    height, width = layout["height"], layout["width"]
+    for name in ("screenBottom", "barBottom", "againBottom", "scrollHeight"):
+        if layout[name] > height + 0.5:
+            failures.append(f"{where}: {name} {layout[name]} below the window's {height} px")
+    for name in ("screenRight", "barRight", "scrollWidth"):
+        if layout[name] > width + 0.5:
+            failures.append(f"{where}: {name} {layout[name]} beyond the window's {width} px")
+    if layout["scrolled"] != 0:
+        failures.append(f"{where}: the page is scrolled by {layout['scrolled']} px")
+    return failures
+
+
+def rows(driver):
+    return driver.execute_script("return window.mirokante.terminal.rows")
+
+
+def check_fit(driver, url):
+    """At each size: the start, a result and the end fit the window."""
+    failures = []
+    for width, height, phone in SIZES:
+        size = f"{width} x {height}"
+        emulate(driver, width, height, phone)
+        driver.get(url)
+        settles_at(driver, START)
+        failures += misfits(driver, f"{size}, at the start")
+        failures += run_session(driver, url, [("1", menu), ("1", height_prompt),
+                                              ("170", average_weight_box(60) + continue_prompt(2))],
+                                ends=False)
+        failures += misfits(driver, f"{size}, at a result")
+        type_line(driver, "1")
+        type_line(driver, "0")
+        if not ended_shown(driver):
+            failures.append(f"{size}: the end was not shown")
+        failures += misfits(driver, f"{size}, at the end")
+    # A phone turned on its side and back has the rows of a fresh load.
+    emulate(driver, 390, 844, True)
+    driver.get(url)
+    settles_at(driver, START)
+    upright = rows(driver)
+    emulate(driver, 844, 390, True)
+    wait_until(lambda: rows(driver) < upright, SETTLE_SECONDS)
+    on_its_side = rows(driver)
+    failures += misfits(driver, "turned on its side")
+    emulate(driver, 390, 844, True)
+    wait_until(lambda: rows(driver) == upright, SETTLE_SECONDS)
+    if rows(driver) != upright:
+        failures.append(f"turned and turned back: {rows(driver)} rows, a fresh load has {upright}"
+                        f" ({on_its_side} on its side)")
+    failures += misfits(driver, "turned back")
+    return failures
+
+
+# Keys that are not text, each as it reaches the page.
+NOT_TEXT = {"Left": Keys.LEFT, "Right": Keys.RIGHT, "Up": Keys.UP, "Down": Keys.DOWN,
+            "Home": Keys.HOME, "End": Keys.END, "Delete": Keys.DELETE, "PageUp": Keys.PAGE_UP,
+            "PageDown": Keys.PAGE_DOWN, "Insert": Keys.INSERT, "F1": Keys.F1, "F5": Keys.F5,
+            "F12": Keys.F12, "Escape": Keys.ESCAPE, "Shift+Tab": Keys.SHIFT + Keys.TAB}
+
+
+def check_keys(driver, url):
+    """`1`, a key that is not text, Enter: the answer 1. A line longer
+    than the terminal's width, taken back to part of its first row, shows
+    what is left of it; characters of no width (a variation selector, a
+    skin tone, a joiner) are taken back with the one they follow."""
+    failures = []
+    for name, key in NOT_TEXT.items():
+        driver.get(url)
+        settles_at(driver, START)
+        keys = keyboard(driver)
+        keys.send_keys("1")
+        keys.send_keys(key)
+        keys.send_keys(Keys.ENTER)
+        expected = START + "1\n" + menu
+        now = settles_at(driver, expected)
+        if now != tidy(expected):
+            failures.append(f"1, {name}, Enter: " + first_difference(now, tidy(expected)))
+    driver.get(url)
+    settles_at(driver, START)
+    keys = keyboard(driver)
+    keys.send_keys("9" * 85)
+    keys.send_keys(Keys.BACKSPACE * 15)
+    for text in ("あ\ufe0f", "👍\U0001f3fd", "👨\u200d👩"):
+        driver.execute_cdp_cmd("Input.insertText", {"text": text})
+    # The pair joined by U+200D is two characters of two columns each on the
+    # screen, so four characters to take back.
+    keys.send_keys(Keys.BACKSPACE * 4)
+    keys.send_keys("0")
+    expected = START + "9" * 70 + "0"
+    now = settles_at(driver, expected)
+    if now != tidy(expected):
+        failures.append("Backspace across a wrapped line and characters of no width: "
+                        + first_difference(now, tidy(expected)))
+    keys.send_keys(Keys.BACKSPACE + Keys.ENTER)
+    expected = START + "9" * 70 + "\n" + not_a_number_hint + start_question
+    now = settles_at(driver, expected)
+    if now != tidy(expected):
+        failures.append("the line after Backspace: " + first_difference(now, tidy(expected)))
+    return failures
+
+
+PIXELS = """
+const [png, bands, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
+const image = new Image();
+image.onload = () => {
+  const canvas = document.createElement('canvas');
+  canvas.width = image.width;
+  canvas.height = image.height;
+  const context = canvas.getContext('2d');
+  context.drawImage(image, 0, 0);
+  const scale = image.width / window.innerWidth;
+  done(bands.map(([top, bottom]) => {
+    const y0 = Math.round(top * scale), y1 = Math.round(bottom * scale);
+    const data = context.getImageData(0, y0, image.width, Math.max(1, y1 - y0)).data;
+    let right = -1;
+    for (let i = 0; i < data.length; i += 4) {
+      if (Math.max(data[i], data[i + 1], data[i + 2]) > 96) {
+        right = Math.max(right, (i / 4) % image.width);
+      }
+    }
+    return right < 0 ? null : (right + 1) / scale;
+  }));
+};
+image.src = 'data:image/png;base64,' + png;
+"""
+
+BOX_ROWS = """
+const text = arguments[0];
+const terminal = window.mirokante.terminal;
+const buffer = terminal.buffer.active;
+let found = -1;
+for (let y = buffer.length - 1; y >= 0 && found < 0; y--) {
+  if (buffer.getLine(y).translateToString(true).includes(text)) found = y;
+}
+if (found < 1) return null;
+terminal.scrollToLine(Math.max(0, found - 2));
+const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
+const cell = screen.height / terminal.rows;
+const top = screen.top + (found - buffer.viewportY) * cell;
+return {cell, cellWidth: screen.width / terminal.cols,
+        bands: [[top - cell, top], [top, top + cell], [top + cell, top + 2 * cell]]};"""
+
+
+def right_edges(driver, text):
+    """The rightmost lit pixel (CSS px) of the row that holds `text` and of
+    the rows above and below it, from a screenshot, and a cell's width."""
+    rows_at = driver.execute_script(BOX_ROWS, text)
+    if rows_at is None:
+        return None, None
+    time.sleep(0.3)  # the scrolled rows drawn
+    png = driver.get_screenshot_as_base64()
+    return driver.execute_async_script(PIXELS, png, rows_at["bands"]), rows_at["cellWidth"]
+
+
+# The row of each box, by a text in it: the banner and the three results.
+BOXES = (("the banner", "ミロカンテ・ヨルスバ「β版」", []),
+         ("the average weight", "平均体重は", [("1", menu), ("1", height_prompt),
+                                              ("170", average_weight_box(60) + continue_prompt(2))]),
+         ("the daily calories", "消費カロリー", [("1", menu), ("2", height_prompt),
+                                              ("170", daily_calories_box(1907) + continue_prompt(2))]),
+         ("the obesity degree", "肥満度は", [("1", menu), ("3", obesity_height_prompt),
+                                            ("170", weight_prompt),
+                                            ("65", obesity_box(14) + continue_prompt(2))]))
+
+
+def check_alignment(driver, url):
+    """Each box's closing * stands in the column of its border's last *,
+    within a third of a cell, in the pixels drawn."""
+    failures = []
+    for width, height, phone in ((1280, 800, False), (390, 844, True)):
+        emulate(driver, width, height, phone)
+        if phone:
+            # Chromium's emulated device pixels do not reach the observer
+            # by which the WebGL canvas sizes itself, which then draws a
+            # third of the screen, three times over: the phone at one device
+            # pixel to a CSS pixel.
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": 1, "mobile": True})
+        for what, text, steps in BOXES:
+            failures += run_session(driver, url, steps, ends=False)
+            edges, cell = right_edges(driver, text)
+            where = f"{width} x {height}, {what}"
+            if not edges or None in edges:
+                failures.append(f"{where}: no lit pixels found in the rows ({edges})")
+                continue
+            above, row, below = edges
+            if abs(row - above) > cell / 3 or abs(row - below) > cell / 3:
+                failures.append(f"{where}: the row ends at {row:.1f} px, its borders at "
+                                f"{above:.1f} and {below:.1f} px (a cell is {cell:.1f} px)")
+    return failures
+
+
+def check_inserted_text(driver, url):
+    """Text inserted with no key pressed (dictation, a character picker,
+    some phone keyboards) arrives once."""
+    driver.get(url)
+    settles_at(driver, START)
+    keyboard(driver).click()
+    driver.execute_cdp_cmd("Input.insertText", {"text": "1"})
+    keyboard(driver).send_keys(Keys.ENTER)
+    expected = START + "1\n" + menu
+    now = settles_at(driver, expected)
+    return [] if now == tidy(expected) else ["inserted text: " + first_difference(now, tidy(expected))]
+
+
+STATUS = """
+const status = document.querySelector('[role=status]');
+const alert = document.querySelector('[role=alert]');
+return {status: status ? status.textContent : null, statusOutside: status ?
+          !status.closest('.xterm') : false,
+        alert: alert && !alert.hidden ? alert.textContent : null};"""
+
+
+def cursor_lit(driver):
+    """Whether the cursor's cell shows anything, from a screenshot."""
+    where = driver.execute_script("""
+const terminal = window.mirokante.terminal;
+const buffer = terminal.buffer.active;
+const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
+const cell = screen.height / terminal.rows;
+const top = screen.top + (buffer.cursorY) * cell;
+return [[top, top + cell], screen.left + buffer.cursorX * screen.width / terminal.cols,
+        screen.width / terminal.cols];""")
+    band, left, width = where
+    png = driver.get_screenshot_as_base64()
+    right = driver.execute_async_script(PIXELS, png, [band])[0]
+    return right is not None and right > left + width / 4
+
+
+def check_status(driver, url):
+    """While the program loads the page says so, and what is typed then is
+    answered below the banner; a program that cannot load is announced as
+    an alert that says to reload, even after keys were typed; the end is
+    announced in a status region outside the terminal, the cursor hidden,
+    and Tab reaches the button."""
+    failures = []
+    slow = serve(SITE_FOLDER, slow=("mirokante.wasm",))
+    try:
+        driver.get(f"http://127.0.0.1:{slow.server_port}/index.html")
+        wait_until(lambda: driver.execute_script("return !!window.mirokante"), SETTLE_SECONDS)
+        said = driver.execute_script(STATUS)
+        if not said["status"] or "読み込んで" not in said["status"]:
+            failures.append(f"while loading, the status says {said['status']!r}")
+        keyboard(driver).send_keys("1" + Keys.ENTER)
+        expected = START + "1\n" + menu
+        now = settles_at(driver, expected + "\n")
+        if now != tidy(expected):
+            failures.append("typed while loading: " + first_difference(now, tidy(expected)))
+    finally:
+        slow.shutdown()
+    broken = serve(SITE_FOLDER, missing=("mirokante.wasm",))
+    try:
+        driver.get(f"http://127.0.0.1:{broken.server_port}/index.html")
+        alerted = wait_until(lambda: driver.execute_script(STATUS)["alert"], SETTLE_SECONDS)
+        said = driver.execute_script(STATUS)
+        if not alerted or "再読み込み" not in said["alert"]:
+            failures.append(f"a program that cannot load: the alert says {said['alert']!r}")
+        keyboard(driver).send_keys("1" + Keys.ENTER)
+        wait_until(lambda: "届いていません" in (driver.execute_script(STATUS)["alert"] or ""), 2)
+        said = driver.execute_script(STATUS)
+        if "届いていません" not in (said["alert"] or ""):
+            failures.append(f"keys typed into a page that failed: the alert says {said['alert']!r}")
+    finally:
+        broken.shutdown()
+    failures += run_session(driver, url, [("0", quit_text)])
+    said = driver.execute_script(STATUS)
+    if not said["statusOutside"] or "終了しました" not in (said["status"] or ""):
+        failures.append(f"the end: the status region says {said['status']!r}")
+    if cursor_lit(driver):
+        failures.append("the end: the cursor is still shown")
+    ActionChains(driver).send_keys(Keys.TAB).perform()
+    focused = driver.execute_script("return document.activeElement.id")
+    if focused != "again":
+        failures.append(f"Tab after the end focuses {focused!r}, not the button")
+    label = driver.execute_script("return window.mirokante.terminal.textarea.getAttribute('aria-label')")
+    if not label or "入力" not in label:
+        failures.append(f"the terminal's input is labelled {label!r}")
+    return failures
+
+
+def clipboard(driver):
+    return driver.execute_async_script(
+        "navigator.clipboard.readText().then(arguments[0], (error) => arguments[0]('! ' + error))")
+
+
+def check_copy_paste(driver, url):
+    """Ctrl+C with a selection copies it, without one does nothing; Ctrl+V
+    pastes into the answer."""
+    failures = []
+    driver.get(url)
+    driver.execute_cdp_cmd("Browser.grantPermissions", {
+        "origin": url.rsplit("/", 1)[0], "permissions": ["clipboardReadWrite",
+                                                        "clipboardSanitizedWrite"]})
+    settles_at(driver, START)
+    driver.execute_script("""
+const terminal = window.mirokante.terminal;
+const buffer = terminal.buffer.active;
+for (let y = 0; y < buffer.length; y++) {
+  const text = buffer.getLine(y).translateToString(true);
+  const at = text.indexOf('起動させますか');
+  if (at >= 0) { terminal.select(at, y, 16); break; }
+}""")
+    control = Keys.COMMAND if "Mac" in driver.execute_script("return navigator.platform") else Keys.CONTROL
+    keyboard(driver).send_keys(control + "c")
+    copied = clipboard(driver)
+    if copied != "起動させますか？":
+        failures.append(f"Ctrl+C with a selection copied {copied!r}")
+    driver.execute_script("window.mirokante.terminal.clearSelection()")
+    driver.execute_async_script("navigator.clipboard.writeText('1').then(arguments[0])")
+    keys = keyboard(driver)
+    keys.send_keys(control + "c")
+    # Headless Chromium runs the paste of Ctrl+V only when the key event
+    # names the editing command, as a desktop's key bindings do.
+    modifier = 4 if control == Keys.COMMAND else 2
+    for kind in ("rawKeyDown", "keyUp"):
+        driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+            "type": kind, "key": "v", "code": "KeyV", "modifiers": modifier,
+            "windowsVirtualKeyCode": 86, "commands": ["paste"] if kind == "rawKeyDown" else []})
+    keys.send_keys(Keys.ENTER)
+    expected = START + "1\n" + menu
+    now = settles_at(driver, expected)
+    if now != tidy(expected):
+        failures.append("Ctrl+C without a selection, then Ctrl+V: " + first_difference(now, tidy(expected)))
+    return failures
+
+
+def check_page(driver, url):
+    """A Japanese description, a content security policy of the page's own
+    origin (and WebAssembly) that nothing breaks, and a viewport that lets a
+    user zoom."""
+    failures = run_session(driver, url, [("1", menu), ("0", quit_text)])
+    meta = driver.execute_script("""
+const content = (selector) => { const m = document.querySelector(selector); return m ? m.content : null; };
+return {description: content('meta[name=description]'),
+        policy: content('meta[http-equiv=Content-Security-Policy]'),
+        viewport: content('meta[name=viewport]')};""")
+    if not meta["description"] or not any("\u3040" <= c <= "\u9fff" for c in meta["description"]):
+        failures.append(f"description: {meta['description']!r}")
+    policy = meta["policy"] or ""
+    if "default-src 'self'" not in policy or "*" in policy or "unsafe-eval'" in policy.replace(
+            "wasm-unsafe-eval'", ""):
+        failures.append(f"content security policy: {policy!r}")
+    viewport = (meta["viewport"] or "").replace(" ", "")
+    if "user-scalable=no" in viewport or "maximum-scale=1" in viewport or "width=device-width" not in viewport:
+        failures.append(f"viewport: {viewport!r}")
+    failures += logged_problems(driver)
+    return failures
+
+
 CASES = {"sessions": check_sessions, "colours": check_colours, "again": check_again,
-         "input_method": check_input_method, "origin": check_origin, "phone": check_phone}
+         "input_method": check_input_method, "inserted_text": check_inserted_text,
+         "origin": check_origin, "page": check_page, "phone": check_phone, "fit": check_fit,
+         "keys": check_keys, "alignment": check_alignment, "status": check_status,
+         "copy_paste": check_copy_paste}
+SITE_FOLDER = None
 
 
 def main():
@@ -267,6 +681,8 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--case", required=True, choices=sorted(CASES))
     args = parser.parse_args()
+    global SITE_FOLDER
+    SITE_FOLDER = args.site
     server = serve(args.site)
     driver = browser()
     try:

@@ -1,0 +1,153 @@
+// The page's line discipline without a browser: what reaches the program,
+// and what a terminal of 80 columns shows after its echo, for keys that are
+// not text, Backspace across a wrapped line and characters of no width.
+//   node --test tests/web/line_discipline_test.mjs
+import assert from "node:assert/strict";
+import test from "node:test";
+
+import { columnsOf } from "../../web/japanese_width.js";
+import { createLineDiscipline } from "../../web/line_discipline.js";
+
+const COLUMNS = 80;
+
+// A screen as xterm.js keeps one: a cell a column, a wide character in its
+// first cell and nothing in the second, a wrap pending at the last column.
+function screen() {
+  const rows = [[]];
+  let row = 0;
+  let column = 0;
+  const cellsOf = (r) => (rows[r] ||= []);
+  function print(character) {
+    const width = columnsOf(character.codePointAt(0));
+    if (width === 0) {
+      const cells = cellsOf(row);
+      const last = Math.max(0, column - 1);
+      cells[last] = (cells[last] || "") + character;
+      return;
+    }
+    if (column + width > COLUMNS) {
+      row += 1;
+      column = 0;
+    }
+    cellsOf(row)[column] = character;
+    for (let more = 1; more < width; more++) cellsOf(row)[column + more] = "";
+    column += width;
+  }
+  function write(text) {
+    for (let at = 0; at < text.length; ) {
+      const rest = text.slice(at);
+      const sequence = /^\x1b\[(\d*)([AGK])/.exec(rest);
+      if (sequence) {
+        const count = Number(sequence[1] || 1);
+        if (sequence[2] === "A") row = Math.max(0, row - count);
+        if (sequence[2] === "G") column = count - 1;
+        if (sequence[2] === "K") cellsOf(row).length = Math.min(cellsOf(row).length, column);
+        at += sequence[0].length;
+        continue;
+      }
+      const character = String.fromCodePoint(text.codePointAt(at));
+      at += character.length;
+      if (character === "\r") column = 0;
+      else if (character === "\n") row += 1;
+      else print(character);
+    }
+  }
+  const text = () => rows.map((cells) => (cells || []).map((c) => c ?? " ").join("").trimEnd())
+    .join("\n").replace(/\n+$/, "");
+  return { write, text };
+}
+
+// A line discipline on that screen; `delivered` collects what the program
+// gets, as [text, ended] pairs.
+function session(prompt = "") {
+  const shown = screen();
+  const delivered = [];
+  const discipline = createLineDiscipline({
+    write: shown.write, deliver: (text, ended) => delivered.push([text, ended]), columnsOf,
+    columns: COLUMNS,
+  });
+  shown.write(prompt);
+  discipline.shown(prompt);
+  return { discipline, delivered, shown };
+}
+
+test("keys that are not text put nothing into the line", () => {
+  const keys = {
+    Left: "\x1b[D", Right: "\x1b[C", Up: "\x1b[A", Down: "\x1b[B", Home: "\x1b[H", End: "\x1b[F",
+    "Home (SS3)": "\x1bOH", Delete: "\x1b[3~", PageUp: "\x1b[5~", PageDown: "\x1b[6~",
+    Insert: "\x1b[2~", F1: "\x1bOP", F5: "\x1b[15~", F12: "\x1b[24~", "Shift+Tab": "\x1b[Z",
+    "Ctrl+Right": "\x1b[1;5C", "Alt+x": "\x1bx", Escape: "\x1b", Tab: "\t", "Ctrl+C": "\x03",
+  };
+  for (const [name, sequence] of Object.entries(keys)) {
+    const { discipline, delivered, shown } = session("? ");
+    discipline.typed("1");
+    discipline.typed(sequence);
+    discipline.typed("\r");
+    assert.deepEqual(delivered, [["1\n", false]], name);
+    assert.equal(shown.text(), "? 1", name);
+  }
+});
+
+test("a key's sequence in the same chunk as text is dropped whole", () => {
+  const { discipline, delivered } = session();
+  discipline.typed("1\x1b[D2\x1b[1;2P3\r");
+  assert.deepEqual(delivered, [["123\n", false]]);
+});
+
+test("Backspace erases what the screen shows, across a wrapped line", () => {
+  const prompt = "x".repeat(75);
+  for (const [typed, takenBack, left] of [
+    ["1234567890", 6, "1234"], ["1234567890", 5, "12345"], ["1234567890", 10, ""],
+    ["あいう", 1, "あい"], ["あいう", 2, "あ"], ["12あい", 2, "12"], ["1234あい", 1, "1234あ"],
+  ]) {
+    const { discipline, delivered, shown } = session(prompt);
+    discipline.typed(typed + "\x7f".repeat(takenBack));
+    const fresh = session(prompt);
+    fresh.discipline.typed(left);
+    assert.equal(shown.text(), fresh.shown.text(), `${typed} less ${takenBack}`);
+    discipline.typed("\r");
+    assert.deepEqual(delivered, [[left + "\n", false]], `${typed} less ${takenBack}`);
+  }
+});
+
+test("a wide character that does not fit at the end of a row starts the next", () => {
+  const { discipline, shown } = session("x".repeat(79));
+  discipline.typed("あ");
+  assert.equal(shown.text(), "x".repeat(79) + "\nあ");
+  discipline.typed("\x7f");
+  assert.equal(shown.text(), "x".repeat(79));
+});
+
+test("characters of no width are taken back with the one they follow", () => {
+  for (const text of ["あ\ufe0f", "👍\u{1f3fd}", "e\u0301", "👨\u200d"]) {
+    const { discipline, delivered, shown } = session("? ");
+    discipline.typed("1" + text + "\x7f\r");
+    assert.deepEqual(delivered, [["1\n", false]], JSON.stringify(text));
+    assert.equal(shown.text(), "? 1", JSON.stringify(text));
+  }
+});
+
+test("a character of no width first on the line is sent but not drawn", () => {
+  const { discipline, delivered, shown } = session("? ");
+  discipline.typed("\ufe0f1");
+  assert.equal(shown.text(), "? 1");
+  discipline.typed("\x7f\x7f\x7f\r");
+  assert.deepEqual(delivered, [["\n", false]]);
+  assert.equal(shown.text(), "?");
+});
+
+test("Ctrl+D ends the input on an empty line, and sends a line without its end", () => {
+  const empty = session();
+  empty.discipline.typed("\x04");
+  assert.deepEqual(empty.delivered, [["", true]]);
+  const started = session();
+  started.discipline.typed("12\x04");
+  assert.deepEqual(started.delivered, [["12", false]]);
+});
+
+test("what the program wrote is not taken back by Backspace", () => {
+  const { discipline, delivered, shown } = session("? ");
+  discipline.typed("\x7f\x7f1");
+  assert.equal(shown.text(), "? 1");
+  assert.deepEqual(delivered, []);
+});

@@ -1,0 +1,125 @@
+// A terminal's line discipline in front of the program, as a terminal in its
+// usual mode has: what is typed is echoed and kept until Enter hands the line
+// over; Backspace takes back the last character and what the screen shows
+// of it, across a wrapped line too; Ctrl+D on an empty line ends the input,
+// and on a non-empty one hands it over without a line feed. Only text goes
+// into a line: the sequences of arrows, function and editing keys, Escape
+// and other control characters are dropped.
+const ESC = "\x1b";
+
+// The escape sequences a terminal's keys send: CSI (ESC [ parameters, then
+// a final byte), SS3 (ESC O and one character) and Alt (ESC and one).
+function sequenceLength(data, at) {
+  if (data[at + 1] === "[") {
+    let end = at + 2;
+    while (end < data.length && !(data.charCodeAt(end) >= 0x40 && data.charCodeAt(end) <= 0x7e)) {
+      end += 1;
+    }
+    return end + 1 - at;
+  }
+  return Math.min(data.length - at, data[at + 1] === "O" ? 3 : 2);
+}
+
+// write(text): to the screen; deliver(text, ended): to the program;
+// columnsOf(code point): the columns a character takes.
+export function createLineDiscipline({ write, deliver, columnsOf, columns = 80 }) {
+  // Where the cursor stands: its column (columns itself while a wrap is
+  // pending), and its row counted from the row the line began on.
+  let column = 0;
+  let row = 0;
+  // The line: each character with the columns it takes and where it stands;
+  // characters of no columns ride on the one before.
+  let line = [];
+
+  function place(character) {
+    const width = columnsOf(character.codePointAt(0));
+    const last = line[line.length - 1];
+    if (width === 0) {
+      if (last && last.shown) {
+        last.text += character;
+        write(character);
+      } else {
+        // Nothing on the line to join: sent, but not drawn.
+        line.push({ text: character, shown: false });
+      }
+      return;
+    }
+    if (column + width > columns) {
+      row += 1;
+      column = 0;
+    }
+    line.push({ text: character, shown: true, row, column });
+    column += width;
+    write(character);
+  }
+
+  function takeBack() {
+    const last = line.pop();
+    if (!last || !last.shown) {
+      return;
+    }
+    write("\x1b[A".repeat(row - last.row) + `\x1b[${last.column + 1}G\x1b[K`);
+    row = last.row;
+    column = last.column;
+  }
+
+  function text() {
+    return line.map((character) => character.text).join("");
+  }
+
+  function typed(data) {
+    for (let at = 0; at < data.length; ) {
+      if (data[at] === ESC) {
+        at += sequenceLength(data, at);
+        continue;
+      }
+      const character = String.fromCodePoint(data.codePointAt(at));
+      at += character.length;
+      if (character === "\r" || character === "\n") {
+        write("\r\n");
+        deliver(text() + "\n", false);
+        line = [];
+        column = 0;
+        row = 0;
+      } else if (character === "\x7f" || character === "\b") {
+        takeBack();
+      } else if (character === "\x04") {
+        deliver(text(), line.length === 0);
+        line = [];
+      } else if (character >= " " && character !== "\x7f" && !(character >= "\x80" && character < "\xa0")) {
+        place(character);
+      }
+    }
+  }
+
+  // The program wrote `text`: the cursor moved on, and what is on the line
+  // so far can no longer be taken back from the screen, only from the line.
+  function shown(output) {
+    for (let at = 0; at < output.length; ) {
+      if (output[at] === ESC) {
+        at += sequenceLength(output, at);
+        continue;
+      }
+      const code = output.codePointAt(at);
+      at += code > 0xffff ? 2 : 1;
+      if (code === 0x0a || code === 0x0d) {
+        column = 0;
+      } else if (code >= 0x20) {
+        const width = columnsOf(code);
+        column = column + width > columns ? width : column + width;
+      }
+    }
+    row = 0;
+    for (const character of line) {
+      character.shown = false;
+    }
+  }
+
+  function reset() {
+    line = [];
+    column = 0;
+    row = 0;
+  }
+
+  return { typed, shown, reset };
+}
