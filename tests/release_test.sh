@@ -91,6 +91,9 @@ check "web zip: one folder with index.html at its top, the program, xterm.js, it
   "mirokante-$version-web/page.css" "mirokante-$version-web/line_discipline.js" \
   "mirokante-$version-web/japanese_width.js" "mirokante-$version-web/char_widths.js" \
   "mirokante-$version-web/favicon.ico" "mirokante-$version-web/README.txt" \
+  "mirokante-$version-web/manifest.webmanifest" "mirokante-$version-web/service-worker.js" \
+  "mirokante-$version-web/icon-192.png" "mirokante-$version-web/icon-512.png" \
+  "mirokante-$version-web/icon-maskable-512.png" "mirokante-$version-web/apple-touch-icon.png" \
   "mirokante-$version-web/mirokante.js" "mirokante-$version-web/mirokante.wasm" \
   "mirokante-$version-web/xterm/xterm.mjs" "mirokante-$version-web/xterm/xterm.css" \
   "mirokante-$version-web/xterm/LICENSE" "mirokante-$version-web/xterm/addon-fit.mjs" \
@@ -99,6 +102,8 @@ check "web zip: one folder with index.html at its top, the program, xterm.js, it
 tests_for tests-web --toolchain "$top/cmake/emscripten.cmake" -DMIROKANTE_TEST_SITE="$site"
 check "web zip: the page's tests in headless Chromium, served from the unpacked folder" \
   suites "$work/tests-web" web
+check "web zip: the page's tests in WebKit, served from the unpacked folder" \
+  suites "$work/tests-web" webkit
 
 for arch in x64 x86; do
   unpacked="$work/zip-$arch"

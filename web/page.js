@@ -165,9 +165,11 @@ async function read(capacity) {
     // program loaded is answered now, below them.
     phase = "running";
     if (!gridAsked) {
-      // Not before: loading the renderer would keep the first screen waiting.
+      // Not before: loading the renderer, or the files for offline use,
+      // would keep the first screen waiting.
       gridAsked = true;
       setTimeout(drawOnTheGrid, 0);
+      setTimeout(keepForOffline, 0);
     }
     const ahead = typedAhead;
     typedAhead = "";
@@ -316,6 +318,17 @@ function takeInsertedText(textarea) {
       textarea.value = "";
     }
   });
+}
+
+// Offline after one visit, where the browser allows a service worker (a
+// page from https, or from this computer); elsewhere (plain http from
+// another host) the page simply is not kept.
+function keepForOffline() {
+  if ("serviceWorker" in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register("service-worker.js").catch((error) => {
+      console.info("the page is not kept for offline use:", error);
+    });
+  }
 }
 
 terminal.attachCustomKeyEventHandler((event) => !keyForThePage(event));

@@ -16,16 +16,20 @@ in its border's column, in the pixels drawn; the page says that it loads,
 that it could not, and that the session has ended, answers what was typed
 while it loaded, and lets Tab reach its button; Ctrl+C copies a selection.
 
-    web_test.py --site SITE-FOLDER --case CASE
-    (cases: sessions, colours, again, input_method, inserted_text, origin,
-     page, phone, fit, keys, alignment, status, copy_paste)
+The page has a manifest with its icons, and after one visit it works with
+the server gone, a changed site is seen by the second load, and a host
+where no service worker may run is served all the same.
+
+    web_test.py --site SITE-FOLDER --case CASE [--browser chromium|webkit]
+    (the cases and the browsers each runs in: CASES below)
 """
 import argparse
-import functools
-import http.server
 import os
 import sys
-import threading
+import pathlib
+import shutil
+import subprocess
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -35,14 +39,12 @@ from expected_screens import (about, average_weight_box, banner, continue_prompt
                               version, weight_prompt)
 from harness import first_difference, report, wait_until  # noqa: E402
 
-from selenium import webdriver  # noqa: E402
-from selenium.webdriver.chrome.service import Service  # noqa: E402
+from browsers import browser, chromium, emulate, is_chromium, serve  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 SETTLE_SECONDS = 10
-LOADING_SECONDS = 3
 CTRL_D = "ctrl-d"
 START = banner + start_question
 # Each session: what is typed, a line at a time (or Ctrl+D), and what the
@@ -69,50 +71,15 @@ SESSIONS = {
     "backspace": [("2\b1", menu), ("0", quit_text)],
 }
 
+# WebKitWebDriver returns from get() before the page's module has run, so
+# the terminal may not be there yet.
 BUFFER_TEXT = """
+if (!window.mirokante) return "";
 const buffer = window.mirokante.terminal.buffer.active;
 const lines = [];
 for (let y = 0; y < buffer.length; y++) lines.push(buffer.getLine(y).translateToString(true));
 return lines.join("\\n");
 """
-
-
-def serve(site, slow=(), missing=()):
-    """The site on 127.0.0.1; files named in `slow` wait LOADING_SECONDS
-    first, those in `missing` are not found."""
-    class Quiet(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *arguments):
-            pass
-
-        def do_GET(self):
-            name = self.path.split("?")[0].rsplit("/", 1)[-1]
-            if name in missing:
-                self.send_error(404)
-                return
-            if name in slow:
-                time.sleep(LOADING_SECONDS)
-            super().do_GET()
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
-                                             functools.partial(Quiet, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-def browser():
-    options = webdriver.ChromeOptions()
-    options.binary_location = os.environ.get("CHROMIUM", "/usr/bin/chromium")
-    # No GPU here: WebGL, which draws the terminal's cells on their grid,
-    # comes from Chromium's software renderer.
-    for flag in ("--headless", "--disable-gpu", "--enable-unsafe-swiftshader", "--disable-quic",
-                 "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync"):
-        options.add_argument(flag)
-    if hasattr(os, "geteuid") and os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # Chromium does not start as root without it
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    driver = os.environ.get("CHROMEDRIVER", "/usr/bin/chromedriver")
-    return webdriver.Chrome(service=Service(driver), options=options)
 
 
 def tidy(text):
@@ -257,7 +224,10 @@ def check_origin(driver, url):
 
 def logged_problems(driver):
     """Errors and warnings the page logged; not the software renderer's own
-    notes on its speed (GL Driver Message), which no page can change."""
+    notes on its speed (GL Driver Message), which no page can change. Only
+    Chromium's driver hands the page's log over."""
+    if not is_chromium(driver):
+        return []
     return [f"logged: {entry['message']}" for entry in driver.get_log("browser")
             if entry["level"] in ("SEVERE", "WARNING") and "GL Driver Message" not in entry["message"]]
 
@@ -265,16 +235,17 @@ def logged_problems(driver):
 def check_phone(driver, url):
     failures = []
     for width, height in ((390, 844), (844, 390)):
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
+        emulate(driver, width, height, True)
         failures += [f"{width} x {height}: {failure}"
                      for failure in run_session(driver, url, [("1", menu), ("0", quit_text)])]
         sizes = driver.execute_script("""
 const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
 return {cols: window.mirokante.terminal.cols, scroll: document.documentElement.scrollWidth,
-        right: screen.right};""")
+        right: screen.right, window: window.innerWidth};""")
         # Against the device's width: a phone's browser widens its layout to
-        # whatever the page's content needs.
+        # whatever the page's content needs. (WebKit's window may be wider
+        # than asked: see emulate.)
+        width = width if is_chromium(driver) else sizes["window"]
         keyboard = driver.execute_script("""
 const keys = window.mirokante.terminal.textarea;
 document.querySelector('.xterm-screen').dispatchEvent(new MouseEvent('click', {bubbles: true}));
@@ -286,15 +257,6 @@ return {inputmode: keys.getAttribute('inputmode'), focused: document.activeEleme
         if sizes["scroll"] > width or sizes["right"] > width:
             failures.append(f"{width} x {height}: scrolls sideways ({sizes})")
     return failures
-
-
-def emulate(driver, width, height, phone):
-    """A window of `width` x `height` CSS pixels: a phone's (touch, device
-    pixels three to one, the layout at the device's width) or a desktop's."""
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-        "width": width, "height": height, "deviceScaleFactor": 3 if phone else 1,
-        "mobile": phone})
-    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": phone})
 
 
 # Desktop, tablet upright, phone upright, phone on its side.
@@ -402,7 +364,7 @@ def check_keys(driver, url):
     keys.send_keys("9" * 85)
     keys.send_keys(Keys.BACKSPACE * 15)
     for text in ("あ\ufe0f", "👍\U0001f3fd", "👨\u200d👩"):
-        driver.execute_cdp_cmd("Input.insertText", {"text": text})
+        insert_text(driver, text)
     # The pair joined by U+200D is two characters of two columns each on the
     # screen, so four characters to take back.
     keys.send_keys(Keys.BACKSPACE * 4)
@@ -489,14 +451,11 @@ def check_alignment(driver, url):
     within a third of a cell, in the pixels drawn."""
     failures = []
     for width, height, phone in ((1280, 800, False), (390, 844, True)):
-        emulate(driver, width, height, phone)
-        if phone:
-            # Chromium's emulated device pixels do not reach the observer
-            # by which the WebGL canvas sizes itself, which then draws a
-            # third of the screen, three times over: the phone at one device
-            # pixel to a CSS pixel.
-            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                "width": width, "height": height, "deviceScaleFactor": 1, "mobile": True})
+        # Chromium's emulated device pixels do not reach the observer by
+        # which the WebGL canvas sizes itself, which then draws a third of
+        # the screen, three times over: the phone at one device pixel to a
+        # CSS pixel.
+        emulate(driver, width, height, phone, pixel_ratio=1)
         for what, text, steps in BOXES:
             failures += run_session(driver, url, steps, ends=False)
             edges, cell = right_edges(driver, text)
@@ -511,13 +470,22 @@ def check_alignment(driver, url):
     return failures
 
 
+def insert_text(driver, text):
+    """Text put into the terminal's input as dictation or a character picker
+    puts it: an input event of type insertText, with no key pressed."""
+    driver.execute_script("""
+const keys = window.mirokante.terminal.textarea;
+keys.focus();
+document.execCommand('insertText', false, arguments[0]);""", text)
+
+
 def check_inserted_text(driver, url):
     """Text inserted with no key pressed (dictation, a character picker,
     some phone keyboards) arrives once."""
     driver.get(url)
     settles_at(driver, START)
     keyboard(driver).click()
-    driver.execute_cdp_cmd("Input.insertText", {"text": "1"})
+    insert_text(driver, "1")
     keyboard(driver).send_keys(Keys.ENTER)
     expected = START + "1\n" + menu
     now = settles_at(driver, expected)
@@ -557,7 +525,7 @@ def check_status(driver, url):
     failures = []
     slow = serve(SITE_FOLDER, slow=("mirokante.wasm",))
     try:
-        driver.get(f"http://127.0.0.1:{slow.server_port}/index.html")
+        driver.get(slow.url())
         wait_until(lambda: driver.execute_script("return !!window.mirokante"), SETTLE_SECONDS)
         said = driver.execute_script(STATUS)
         if not said["status"] or "読み込んで" not in said["status"]:
@@ -568,10 +536,10 @@ def check_status(driver, url):
         if now != tidy(expected):
             failures.append("typed while loading: " + first_difference(now, tidy(expected)))
     finally:
-        slow.shutdown()
+        slow.stop()
     broken = serve(SITE_FOLDER, missing=("mirokante.wasm",))
     try:
-        driver.get(f"http://127.0.0.1:{broken.server_port}/index.html")
+        driver.get(broken.url())
         alerted = wait_until(lambda: driver.execute_script(STATUS)["alert"], SETTLE_SECONDS)
         said = driver.execute_script(STATUS)
         if not alerted or "再読み込み" not in said["alert"]:
@@ -582,7 +550,7 @@ def check_status(driver, url):
         if "届いていません" not in (said["alert"] or ""):
             failures.append(f"keys typed into a page that failed: the alert says {said['alert']!r}")
     finally:
-        broken.shutdown()
+        broken.stop()
     failures += run_session(driver, url, [("0", quit_text)])
     said = driver.execute_script(STATUS)
     if not said["statusOutside"] or "終了しました" not in (said["status"] or ""):
@@ -668,11 +636,195 @@ return {description: content('meta[name=description]'),
     return failures
 
 
-CASES = {"sessions": check_sessions, "colours": check_colours, "again": check_again,
-         "input_method": check_input_method, "inserted_text": check_inserted_text,
-         "origin": check_origin, "page": check_page, "phone": check_phone, "fit": check_fit,
-         "keys": check_keys, "alignment": check_alignment, "status": check_status,
-         "copy_paste": check_copy_paste}
+MANIFEST = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  const link = document.querySelector('link[rel=manifest]');
+  const apple = document.querySelector('link[rel=apple-touch-icon]');
+  const manifest = await (await fetch(link.href)).json();
+  const sizeOf = async (href) => {
+    const bytes = new DataView(await (await fetch(new URL(href, link.href))).arrayBuffer());
+    return bytes.getUint32(0) === 0x89504e47 ? [bytes.getUint32(16), bytes.getUint32(20)] : null;
+  };
+  const icons = [];
+  for (const icon of manifest.icons) {
+    icons.push({sizes: icon.sizes, purpose: icon.purpose || 'any', got: await sizeOf(icon.src)});
+  }
+  done({manifest, icons, apple: apple ? await sizeOf(apple.href) : null,
+        theme: document.querySelector('meta[name=theme-color]')?.content,
+        background: getComputedStyle(document.querySelector('.xterm-viewport')).backgroundColor});
+})().catch((error) => done({error: String(error)}));"""
+
+
+def japanese(text):
+    return bool(text) and any("\u3040" <= c <= "\u9fff" for c in text)
+
+
+def check_manifest(driver, url):
+    """A web app manifest with Japanese names, addresses relative to the
+    site (any folder it is hosted in), shown on its own, in the terminal's
+    colours, with PNG icons of the sizes it names, a maskable one, and an
+    icon for iOS."""
+    failures = run_session(driver, url, [("1", menu), ("0", quit_text)])
+    got = driver.execute_async_script(MANIFEST)
+    if "error" in got:
+        return failures + [f"the manifest could not be read: {got['error']}"]
+    manifest = got["manifest"]
+    for key in ("name", "short_name"):
+        if not japanese(manifest.get(key)):
+            failures.append(f"{key}: {manifest.get(key)!r}")
+    for key in ("start_url", "scope"):
+        value = manifest.get(key, "")
+        if not value or value.startswith("/") or ":" in value:
+            failures.append(f"{key} {value!r} is not relative to the site")
+    if manifest.get("display") != "standalone":
+        failures.append(f"display: {manifest.get('display')!r}")
+    black = "rgb(0, 0, 0)"
+    for key in ("theme_color", "background_color"):
+        if manifest.get(key, "").lower() not in ("#000", "#000000") or got["background"] != black:
+            failures.append(f"{key} {manifest.get(key)!r} against the terminal's {got['background']}")
+    if (got["theme"] or "").lower() not in ("#000", "#000000"):
+        failures.append(f"theme-color: {got['theme']!r}")
+    have = {(icon["sizes"], icon["purpose"]) for icon in got["icons"]}
+    for wanted in (("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")):
+        if wanted not in have:
+            failures.append(f"no icon {wanted}")
+    for icon in got["icons"]:
+        if icon["got"] != [int(n) for n in icon["sizes"].split("x")]:
+            failures.append(f"icon {icon['sizes']} ({icon['purpose']}) is {icon['got']}")
+    if got["apple"] != [180, 180]:
+        failures.append(f"apple-touch-icon: {got['apple']}")
+    return failures
+
+
+KEPT = """
+const done = arguments[arguments.length - 1];
+if (!('serviceWorker' in navigator)) { done('no service workers'); }
+else navigator.serviceWorker.ready.then(async (registration) => {
+  const names = await caches.keys();
+  done({scope: registration.scope, controlled: !!navigator.serviceWorker.controller, names});
+});"""
+
+
+def kept(driver):
+    """Once the page's service worker controls it: its scope, and the names
+    of the caches."""
+    if not wait_until(lambda: driver.execute_script(
+            "return !!(navigator.serviceWorker && navigator.serviceWorker.controller)"),
+            SETTLE_SECONDS):
+        return {"controlled": False, "scope": None, "names": []}
+    return driver.execute_async_script(KEPT)
+
+
+def hosted_in_a_folder(site, folder):
+    """A copy of the site in `folder`/some/where/, as a user may host it."""
+    copy = pathlib.Path(folder) / "some" / "where"
+    shutil.copytree(site, copy)
+    return copy
+
+
+def check_offline(driver, url):
+    """After one visit, with the server gone, a reload gives the whole
+    program, from the folder the site is hosted in."""
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        hosted_in_a_folder(SITE_FOLDER, folder)
+        site = serve(folder)
+        folder_url = site.url("some/where/")
+        driver.get(folder_url)
+        settles_at(driver, START)
+        state = kept(driver)
+        if not isinstance(state, dict) or not state["controlled"] or state["scope"] != folder_url:
+            failures.append(f"after one visit the page is not kept: {state}")
+        site.stop()
+        failures += [f"offline: {failure}" for failure in run_session(
+            driver, folder_url, [("1", menu), ("3", obesity_height_prompt), ("170", weight_prompt),
+                                 ("65", obesity_box(14) + continue_prompt(2)), ("1", menu),
+                                 ("0", quit_text)])]
+        failures += [f"offline, index.html: {failure}" for failure in run_session(
+            driver, folder_url + "index.html", [("0", quit_text)])]
+    return failures
+
+
+def changed_site(site, folder):
+    """A copy of the site with another title, and its service worker written
+    again for it, as a new release would be."""
+    copy = pathlib.Path(folder) / "changed"
+    shutil.copytree(site, copy)
+    index = copy / "index.html"
+    index.write_text(index.read_text(encoding="utf-8").replace("<title>", "<title>新版 "),
+                     encoding="utf-8")
+    source = pathlib.Path(__file__).resolve().parent.parent.parent
+    subprocess.run([sys.executable, str(source / "tools" / "make_service_worker.py"),
+                    "--site", str(copy), "--version", "new",
+                    "--template", str(source / "web" / "service-worker.js")], check=True)
+    return copy
+
+
+def check_update(driver, url):
+    """A changed site served to a browser that has the old one kept is seen
+    by the second load at the latest, and the old cache is deleted."""
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        changed = changed_site(SITE_FOLDER, folder)
+        site = serve(SITE_FOLDER)
+        try:
+            driver.get(site.url())
+            settles_at(driver, START)
+            old = kept(driver)
+            if not isinstance(old, dict) or len(old["names"]) != 1:
+                return [f"the first visit is not kept in one cache: {old}"]
+            site.folder = str(changed)
+            driver.get(site.url())
+            settles_at(driver, START)
+            wait_until(lambda: old["names"][0] not in driver.execute_async_script(KEPT)["names"],
+                       SETTLE_SECONDS)
+            driver.get(site.url())
+            settles_at(driver, START)
+            if not driver.title.startswith("新版 "):
+                failures.append(f"the second load after the change shows {driver.title!r}")
+            names = driver.execute_async_script(KEPT)["names"]
+            if len(names) != 1 or names == old["names"]:
+                failures.append(f"caches after the change: {names} (before: {old['names']})")
+        finally:
+            site.stop()
+    return failures
+
+
+def check_not_kept(driver, url):
+    """Plain http from another host has no service worker: the page works
+    all the same, and is simply not kept. (Chromium only: the other host is
+    a name its resolver is told to map to this machine.)"""
+    elsewhere = chromium("--host-resolver-rules=MAP mirokante.invalid 127.0.0.1")
+    try:
+        port = url.split(":")[2].split("/")[0]
+        there = f"http://mirokante.invalid:{port}/index.html"
+        failures = run_session(elsewhere, there, [("1", menu), ("1", height_prompt),
+                                                  ("170", average_weight_box(60) + continue_prompt(2)),
+                                                  ("1", menu), ("0", quit_text)])
+        state = elsewhere.execute_script(
+            "return {secure: window.isSecureContext, workers: 'serviceWorker' in navigator}")
+        if state["secure"] or state["workers"]:
+            failures.append(f"the other host was taken as secure: {state}")
+        failures += logged_problems(elsewhere)
+    finally:
+        elsewhere.quit()
+    return failures
+
+
+BOTH = ("chromium", "webkit")
+CHROMIUM_ONLY = ("chromium",)
+# Each case and the browsers it runs in. Chromium only: what needs its
+# DevTools protocol (an input method's composition, the clipboard's
+# permission and key bindings, a resolver that maps another host name).
+CASES = {"sessions": (check_sessions, BOTH), "colours": (check_colours, BOTH),
+         "again": (check_again, BOTH), "input_method": (check_input_method, CHROMIUM_ONLY),
+         "inserted_text": (check_inserted_text, BOTH), "origin": (check_origin, BOTH),
+         "page": (check_page, BOTH), "phone": (check_phone, BOTH), "fit": (check_fit, BOTH),
+         "keys": (check_keys, BOTH), "alignment": (check_alignment, BOTH),
+         "status": (check_status, BOTH), "copy_paste": (check_copy_paste, CHROMIUM_ONLY),
+         "manifest": (check_manifest, BOTH), "offline": (check_offline, BOTH),
+         "update": (check_update, BOTH), "not_kept": (check_not_kept, CHROMIUM_ONLY)}
 SITE_FOLDER = None
 
 
@@ -680,17 +832,22 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
     parser.add_argument("--case", required=True, choices=sorted(CASES))
+    parser.add_argument("--browser", choices=BOTH, default="chromium")
     args = parser.parse_args()
+    check, engines = CASES[args.case]
+    if args.browser not in engines:
+        print(f"{args.case} runs in {', '.join(engines)} only")
+        return 2
     global SITE_FOLDER
     SITE_FOLDER = args.site
-    server = serve(args.site)
-    driver = browser()
+    site = serve(args.site)
+    driver = browser(args.browser)
     try:
-        failures = CASES[args.case](driver, f"http://127.0.0.1:{server.server_port}/index.html")
+        failures = check(driver, site.url())
     finally:
         driver.quit()
-        server.shutdown()
-    return report(failures, f"{args.case}: {len(failures)} failures")
+        site.stop()
+    return report(failures, f"{args.case} in {args.browser}: {len(failures)} failures")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,133 @@
+#!/usr/bin/python3
+"""Audits the web page as a real host serves it (gzip): Lighthouse's
+scores on its mobile settings, in Debian's Chromium, and axe-core's WCAG 2.1
+A and AA violations at the start, at a result and at the end of a session.
+Figures to read, not a test (goals: Performance at least 95,
+Accessibility, Best Practices and SEO 100, no axe-core violations).
+
+    (cd bench && npm ci)   # Lighthouse and axe-core, as bench/package-lock.json pins them
+    bench/web_audit.py --site build-web/site
+"""
+import argparse
+import gzip
+import http.server
+import json
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import threading
+
+bench = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(bench.parent / "tests"))
+sys.path.insert(0, str(bench.parent / "tests" / "web"))
+from browsers import TYPES, browser  # noqa: E402
+from expected_screens import height_prompt, menu, quit_text  # noqa: E402
+from web_test import run_session, average_weight_box, continue_prompt  # noqa: E402
+
+CATEGORIES = ("performance", "accessibility", "best-practices", "seo")
+
+
+def serve_gzipped(site):
+    """The site on 127.0.0.1, each response gzipped when the browser takes it."""
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES)
+
+        def __init__(self, *arguments, **keywords):
+            super().__init__(*arguments, directory=site, **keywords)
+
+        def log_message(self, *arguments):
+            pass
+
+        def do_GET(self):
+            path = pathlib.Path(self.translate_path(self.path))
+            if path.is_dir():
+                path = path / "index.html"
+            if not path.is_file():
+                self.send_error(404)
+                return
+            body = path.read_bytes()
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(str(path)))
+            self.send_header("Cache-Control", "max-age=3600")
+            if "gzip" in self.headers.get("Accept-Encoding", ""):
+                body = gzip.compress(body, 9)
+                self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def lighthouse(url):
+    flags = "--headless --disable-gpu --no-first-run --disable-background-networking"
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        flags += " --no-sandbox"  # Chromium does not start as root without it
+    with tempfile.TemporaryDirectory() as folder:
+        report = pathlib.Path(folder) / "report.json"
+        subprocess.run(
+            ["node", str(bench / "node_modules" / "lighthouse" / "cli" / "index.js"), url,
+             "--output=json", f"--output-path={report}", "--quiet", f"--chrome-flags={flags}",
+             "--only-categories=" + ",".join(CATEGORIES)],
+            check=True, env=dict(os.environ, CHROME_PATH=os.environ.get("CHROMIUM",
+                                                                        "/usr/bin/chromium")))
+        found = json.loads(report.read_text())
+    scores = {name: round(found["categories"][name]["score"] * 100) for name in CATEGORIES}
+    failing = []
+    for name in CATEGORIES:
+        for reference in found["categories"][name]["auditRefs"]:
+            audit = found["audits"][reference["id"]]
+            if reference.get("weight", 0) > 0 and audit.get("score") is not None \
+                    and audit["score"] < 1:
+                failing.append(f"{name}: {audit['id']} {audit.get('displayValue', '')}".strip())
+    return scores, failing
+
+
+def axe_violations(driver):
+    source = (bench / "node_modules" / "axe-core" / "axe.min.js").read_text()
+    driver.execute_script(source)
+    found = driver.execute_async_script("""
+const done = arguments[arguments.length - 1];
+axe.run(document, {runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']}})
+  .then((result) => done(result.violations.map((v) => v.id + ' (' + v.nodes.length + ')')));""")
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    args = parser.parse_args()
+    server = serve_gzipped(args.site)
+    url = f"http://127.0.0.1:{server.server_port}/index.html"
+    try:
+        scores, failing = lighthouse(url)
+        driver = browser()
+        try:
+            violations = {}
+            run_session(driver, url, [], ends=False)
+            violations["start"] = axe_violations(driver)
+            run_session(driver, url, [("1", menu), ("1", height_prompt),
+                                      ("170", average_weight_box(60) + continue_prompt(2))],
+                        ends=False)
+            violations["a result"] = axe_violations(driver)
+            run_session(driver, url, [("0", quit_text)])
+            violations["the end"] = axe_violations(driver)
+        finally:
+            driver.quit()
+    finally:
+        server.shutdown()
+    print("Lighthouse, mobile: " + ", ".join(f"{name} {score}" for name, score in scores.items())
+          + " (goals: performance at least 95, the others 100)")
+    print("audits that cost points: " + ("; ".join(failing) or "none"))
+    for moment, found in violations.items():
+        print(f"axe-core WCAG 2.1 AA at {moment}: {len(found)} violations"
+              + (f" ({', '.join(found)})" if found else "") + " (goal 0)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,147 @@
+"""What the page's tests drive: a local server for the site, and a browser,
+Debian's Chromium (headless, through chromedriver) or WebKit (WebKitGTK's
+MiniBrowser through WebKitWebDriver, in an Xvfb display of its own), both
+through Debian's python3-selenium; and windows of a given size in each."""
+import functools
+import http.server
+import os
+import subprocess
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+LOADING_SECONDS = 3
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+# What a host must serve for the site, whatever this Python's tables say.
+TYPES = {".wasm": "application/wasm", ".mjs": "text/javascript", ".js": "text/javascript",
+         ".webmanifest": "application/manifest+json"}
+
+
+class Site:
+    """The site served on 127.0.0.1 from `folder`, which may be changed
+    while it is served; files named in `slow` wait LOADING_SECONDS first,
+    those in `missing` are not found."""
+
+    def __init__(self, folder, slow=(), missing=()):
+        self.folder, self.slow, self.missing = folder, slow, missing
+        site = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES)
+
+            def __init__(self, *arguments, **keywords):
+                super().__init__(*arguments, directory=site.folder, **keywords)
+
+            def log_message(self, *arguments):
+                pass
+
+            def do_GET(self):
+                name = self.path.split("?")[0].rsplit("/", 1)[-1]
+                if name in site.missing:
+                    self.send_error(404)
+                    return
+                if name in site.slow:
+                    time.sleep(LOADING_SECONDS)
+                super().do_GET()
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.server.server_port
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def url(self, path="index.html"):
+        return f"http://127.0.0.1:{self.port}/{path}"
+
+    def stop(self):
+        """Gone: the port refuses every connection from now on."""
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def serve(folder, slow=(), missing=()):
+    return Site(folder, slow, missing)
+
+
+def chromium(*flags):
+    options = webdriver.ChromeOptions()
+    options.binary_location = os.environ.get("CHROMIUM", "/usr/bin/chromium")
+    # No GPU here: WebGL, which draws the terminal's cells on their grid,
+    # comes from Chromium's software renderer.
+    for flag in ("--headless", "--disable-gpu", "--enable-unsafe-swiftshader", "--disable-quic",
+                 "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", *flags):
+        options.add_argument(flag)
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium does not start as root without it
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = os.environ.get("CHROMEDRIVER", "/usr/bin/chromedriver")
+    return webdriver.Chrome(service=Service(driver), options=options)
+
+
+class Display:
+    """An Xvfb display of its own, its number chosen by Xvfb itself, so that
+    tests side by side never share one."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            [os.environ.get("XVFB", "Xvfb"), "-displayfd", str(write), "-screen", "0",
+             "1920x1200x24", "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as number:
+            self.name = ":" + number.readline().strip()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def webkit():
+    from selenium.webdriver.webkitgtk.options import Options
+    display = Display()
+    os.environ["DISPLAY"] = display.name
+    options = Options()
+    options.binary_location = os.environ.get("MINIBROWSER", MINIBROWSER)
+    options.add_argument("--automation")
+    driver = webdriver.WebKitGTK(
+        executable_path=os.environ.get("WEBKITWEBDRIVER", "/usr/bin/WebKitWebDriver"),
+        options=options)
+    quit_driver = driver.quit
+
+    def quit_both():
+        quit_driver()
+        display.close()
+    driver.quit = quit_both
+    return driver
+
+
+def browser(engine="chromium"):
+    return chromium() if engine == "chromium" else webkit()
+
+
+def is_chromium(driver):
+    return isinstance(driver, webdriver.Chrome)
+
+
+def emulate(driver, width, height, phone, pixel_ratio=3):
+    """A window whose page is `width` x `height` CSS pixels. Chromium makes
+    it a phone's where asked (touch, `pixel_ratio` device pixels to a CSS
+    pixel, the layout at the device's width); WebKitGTK has no phones, so
+    there it is a desktop window whose page is that size."""
+    if is_chromium(driver):
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": pixel_ratio if phone else 1,
+            "mobile": phone})
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": phone})
+        return
+    # The window's frame and toolbar take some of its size: grow it by
+    # what the page lacks. MiniBrowser's window is never narrower than its
+    # toolbar (447 px), so an upright phone's page is that wide there.
+    driver.set_window_size(width, height)
+    for _ in range(3):
+        inner = driver.execute_script("return [window.innerWidth, window.innerHeight]")
+        if inner == [width, height]:
+            break
+        size = driver.get_window_size()
+        driver.set_window_size(size["width"] + width - inner[0], size["height"] + height - inner[1])

@@ -1,0 +1,45 @@
+// The site's service worker: at install it caches every file of the site,
+// and it serves them from there, so that after one visit the page works
+// with no network. The cache is named after the release and the files'
+// content (tools/make_service_worker.py fills in both when the site is put
+// together), so a new release served is cached anew at the next visit, and
+// the old cache is deleted once the new one is in use.
+const CACHE_PREFIX = `mirokante ${self.registration.scope} `;
+const CACHE = CACHE_PREFIX + "@RELEASE@";
+// Relative to this worker, which stands at the top of the site.
+const FILES = @FILES@;
+
+self.addEventListener("install", (event) => {
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    // From the server, not from the browser's HTTP cache, which may still
+    // hold the last release's files.
+    await cache.addAll(FILES.map((name) => new Request(name, { cache: "reload" })));
+    await self.skipWaiting();
+  })());
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil((async () => {
+    for (const name of await caches.keys()) {
+      if (name.startsWith(CACHE_PREFIX) && name !== CACHE) {
+        await caches.delete(name);
+      }
+    }
+    await self.clients.claim();
+  })());
+});
+
+self.addEventListener("fetch", (event) => {
+  const request = event.request;
+  const url = new URL(request.url);
+  if (request.method !== "GET" || url.origin !== self.location.origin) {
+    return;
+  }
+  event.respondWith((async () => {
+    const cache = await caches.open(CACHE);
+    // The site's folder itself is its index.html.
+    const asked = url.href === self.registration.scope ? new URL("index.html", url) : request;
+    return (await cache.match(asked, { ignoreSearch: true })) || fetch(request);
+  })());
+});
