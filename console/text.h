@@ -1,5 +1,6 @@
 // Screen texts: written in the source as UTF-8, turned into exact Shift_JIS
-// (code page 932) bytes by the compiler. Nothing here runs at run time.
+// (code page 932) bytes by the compiler, which checks each against the table
+// both ways. Nothing here runs at run time.
 #pragma once
 
 #include <array>
@@ -99,8 +100,14 @@ constexpr DecodedCharacter decode_utf8(const char* bytes, std::size_t at) {
           4};
 }
 
-// Deliberately not constexpr: reaching it makes the text fail to compile.
-inline void character_missing_from_shift_jis_table() {}
+constexpr bool in_shift_jis_table(char32_t code_point) {
+  for (const ShiftJisCode& entry : SHIFT_JIS_CODES) {
+    if (entry.unicode == code_point) {
+      return true;
+    }
+  }
+  return false;
+}
 
 constexpr unsigned shift_jis_code(char32_t code_point) {
   for (const ShiftJisCode& entry : SHIFT_JIS_CODES) {
@@ -108,8 +115,54 @@ constexpr unsigned shift_jis_code(char32_t code_point) {
       return entry.shift_jis;
     }
   }
-  character_missing_from_shift_jis_table();
   return 0;
+}
+
+constexpr char32_t unicode_of(unsigned shift_jis) {
+  for (const ShiftJisCode& entry : SHIFT_JIS_CODES) {
+    if (entry.shift_jis == shift_jis) {
+      return entry.unicode;
+    }
+  }
+  return 0;
+}
+
+// The first character of a text that the table lacks, or 0.
+template <std::size_t Length>
+constexpr char32_t first_missing_character(const Utf8<Length>& text) {
+  for (std::size_t at = 0; at < Length;) {
+    const DecodedCharacter character = decode_utf8(text.bytes, at);
+    if (character.code_point >= 0x80 && !in_shift_jis_table(character.code_point)) {
+      return character.code_point;
+    }
+    at += character.length;
+  }
+  return 0;
+}
+
+// Never defined: a text with a character the table lacks fails to compile
+// with this name, the character's code point spelled out in it, as in
+// character_missing_from_shift_jis_table<'U', '+', '8', 'A', '0', '8'>.
+template <char... CodePoint>
+struct character_missing_from_shift_jis_table;
+
+constexpr char hex_digit(char32_t code_point, int place) {
+  return "0123456789ABCDEF"[(code_point >> (4 * place)) & 0xF];
+}
+
+template <char32_t CodePoint>
+consteval bool in_table_or_named() {
+  if constexpr (CodePoint > 0xFFFF) {
+    return sizeof(character_missing_from_shift_jis_table<
+                  'U', '+', hex_digit(CodePoint, 5), hex_digit(CodePoint, 4),
+                  hex_digit(CodePoint, 3), hex_digit(CodePoint, 2), hex_digit(CodePoint, 1),
+                  hex_digit(CodePoint, 0)>) > 0;
+  } else if constexpr (CodePoint != 0) {
+    return sizeof(character_missing_from_shift_jis_table<
+                  'U', '+', hex_digit(CodePoint, 3), hex_digit(CodePoint, 2),
+                  hex_digit(CodePoint, 1), hex_digit(CodePoint, 0)>) > 0;
+  }
+  return true;
 }
 
 template <std::size_t Length>
@@ -141,11 +194,42 @@ consteval auto encode_shift_jis() {
   return encoded;
 }
 
+// The Shift_JIS bytes read back through the table give the text again.
+template <Utf8 Source, std::size_t Size>
+consteval bool decodes_to_source(const std::array<char, Size>& encoded) {
+  std::size_t at = 0;
+  for (std::size_t in = 0; in < Size;) {
+    const auto byte = static_cast<unsigned char>(encoded[in]);
+    const DecodedCharacter expected = decode_utf8(Source.bytes, at);
+    char32_t decoded = byte;
+    if (byte >= 0x80) {
+      decoded = unicode_of(byte << 8 | static_cast<unsigned char>(encoded[in + 1]));
+      ++in;
+    }
+    if (decoded != expected.code_point) {
+      return false;
+    }
+    at += expected.length;
+    ++in;
+  }
+  return at == sizeof(Source.bytes) - 1;
+}
+
 template <Utf8 Source>
-inline constexpr auto shift_jis_bytes = encode_shift_jis<Source>();
+consteval auto checked_shift_jis() {
+  static_assert(in_table_or_named<first_missing_character(Source)>());
+  constexpr auto encoded = encode_shift_jis<Source>();
+  static_assert(decodes_to_source<Source>(encoded),
+                "the Shift_JIS table does not give this text back: two characters share a code");
+  return encoded;
+}
+
+template <Utf8 Source>
+inline constexpr auto shift_jis_bytes = checked_shift_jis<Source>();
 
 }  // namespace text_encoding
 
+// A screen text: its Shift_JIS bytes made and checked while compiling.
 template <Utf8 Source>
 inline constexpr Text text{std::string_view(text_encoding::shift_jis_bytes<Source>.data(),
                                             text_encoding::shift_jis_bytes<Source>.size()),

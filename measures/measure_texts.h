@@ -30,18 +30,3 @@ inline constexpr Text OBESITY_LAST_RULE = text<spaces<28> + asterisks<32> + line
 
 inline constexpr Text MEASURE_PAUSE = continue_pause<2>;
 
-// Every text above, once, for the tests that check them all.
-inline constexpr Text MEASURE_TEXTS[] = {HEIGHT_PROMPT,
-                                         OBESITY_HEIGHT_PROMPT,
-                                         OBESITY_WEIGHT_PROMPT,
-                                         AVERAGE_WEIGHT_RULE,
-                                         AVERAGE_WEIGHT_RESULT.text,
-                                         AVERAGE_WEIGHT_LAST_RULE,
-                                         DAILY_CALORIES_RULE,
-                                         DAILY_CALORIES_RESULT.text,
-                                         DAILY_CALORIES_LAST_RULE,
-                                         OBESITY_RULE,
-                                         OBESITY_RESULT.text,
-                                         OBESITY_UNDEFINED,
-                                         OBESITY_LAST_RULE,
-                                         MEASURE_PAUSE};

@@ -24,9 +24,6 @@ inline constexpr Text NOT_A_NUMBER_HINT =
 template <std::size_t LineFeeds>
 inline constexpr Text continue_pause = text<CONTINUE_PROMPT + line_feeds<LineFeeds>>;
 
-// Every text above, once, for the tests that check them all.
-inline constexpr Text DIALOG_TEXTS[] = {text<CONTINUE_PROMPT>, NOT_A_NUMBER_HINT};
-
 // Writes the prompt texts and reads a number. On anything that is not a
 // number the rest of the line is dropped, the hint written and the prompt
 // written again. Empty at the end of input.

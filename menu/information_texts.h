@@ -37,8 +37,3 @@ inline constexpr Text ABOUT_SCREEN[] = {ABOUT_TOP_RULE,    ABOUT_LINE_1, ABOUT_L
                                         ABOUT_LINE_3,      ABOUT_LINE_4, ABOUT_LINE_5,
                                         ABOUT_BOTTOM_RULE, ABOUT_CREDIT};
 
-// Every text above, once, for the tests that check them all.
-inline constexpr Text INFORMATION_TEXTS[] = {
-    VERSION_TOP_GAP, VERSION_TITLE,     VERSION_RULE, VERSION_BOTTOM_GAP, VERSION_PAUSE,
-    ABOUT_TOP_RULE,  ABOUT_LINE_1,      ABOUT_LINE_2, ABOUT_LINE_3,       ABOUT_LINE_4,
-    ABOUT_LINE_5,    ABOUT_BOTTOM_RULE, ABOUT_CREDIT, ABOUT_PAUSE};

@@ -1,7 +1,7 @@
 // What the menu offers, as one table: the code the user types, the label the
-// menu shows for it, and the screen it runs. The menu's rows (menu_texts.h)
-// are written as they stand; a label that is not in them, or that does not
-// start with its code, does not compile.
+// menu shows for it (one of menu_texts.h's, which its rows are made of), and
+// the screen it runs. A label that does not start with its code does not
+// compile.
 #pragma once
 
 #include <cstddef>
@@ -30,28 +30,22 @@ struct MenuItem {
   ScreenEnd (*screen)();   // none for quitting, which ends the loop
 };
 
+template <std::size_t Length>
+constexpr std::string_view label_of(const Utf8<Length>& label) {
+  return {label.bytes, Length};
+}
+
 // Any other code shows the menu again.
 inline constexpr MenuItem MENU_ITEMS[] = {
-    {MENU_AVERAGE_WEIGHT, "1. 平均体重を求める", run_average_weight},
-    {MENU_DAILY_CALORIES, "2.一日の消費カロリーを求める", run_daily_calories},
-    {MENU_OBESITY_DEGREE, "3. 肥満度を求める", run_obesity_degree},
-    {MENU_VERSION_INFO, "11. バージョン情報", show_version_info},
-    {MENU_ABOUT, "22.このソフトについて", show_about},
-    {MENU_QUIT, "00.アプリケーションの終了", nullptr},
+    {MENU_AVERAGE_WEIGHT, label_of(LABEL_AVERAGE_WEIGHT), run_average_weight},
+    {MENU_DAILY_CALORIES, label_of(LABEL_DAILY_CALORIES), run_daily_calories},
+    {MENU_OBESITY_DEGREE, label_of(LABEL_OBESITY_DEGREE), run_obesity_degree},
+    {MENU_VERSION_INFO, label_of(LABEL_VERSION_INFO), show_version_info},
+    {MENU_ABOUT, label_of(LABEL_ABOUT), show_about},
+    {MENU_QUIT, label_of(LABEL_QUIT), nullptr},
 };
 
 namespace menu_items_check {
-
-constexpr bool menu_shows(std::string_view label) {
-  for (const Text& row : MENU) {
-    for (std::size_t at = 0; at + label.size() <= row.utf8.size(); ++at) {
-      if (row.utf8.substr(at, label.size()) == label) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
 
 // "1." for 1, "22." for 22; quitting is shown as "00.".
 constexpr bool starts_with_code(const MenuItem& item) {
@@ -66,15 +60,15 @@ constexpr bool starts_with_code(const MenuItem& item) {
          shown == item.code;
 }
 
-constexpr bool every_item_shown() {
+constexpr bool every_item_starts_with_its_code() {
   for (const MenuItem& item : MENU_ITEMS) {
-    if (!menu_shows(item.label) || !starts_with_code(item)) {
+    if (!starts_with_code(item)) {
       return false;
     }
   }
   return true;
 }
 
-static_assert(every_item_shown(), "a menu item's label is not in the menu, or not after its code");
+static_assert(every_item_starts_with_its_code(), "a menu item's label does not start with its code");
 
 }  // namespace menu_items_check

@@ -17,6 +17,8 @@ namespace {
   write_number_text(ResultRow{text<"*60 kg*\n">}, 60);
 #elif defined(MISUSE) && defined(CASE_row_with_two_placeholders)
   write_number_text(ResultRow{text<"*%d kg, %d kg*\n">}, 60);
+#elif defined(MISUSE) && defined(CASE_character_missing_from_table)
+  write_text(text<"平均を計算する\n">);  // 計 and 算 are not in the table
 #endif
 }
 

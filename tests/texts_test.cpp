@@ -59,13 +59,13 @@ TEST(ShiftJisTable, EveryEntryIsWhatCodePage932Says) {
   }
 }
 
-// Each texts header lists its own; a text that is in none of the lists is
-// found by text_lists_test.py.
-const std::vector<std::span<const Text>> EVERY_LIST = {MENU_TEXTS, INFORMATION_TEXTS, MEASURE_TEXTS,
-                                                       DIALOG_TEXTS};
+// Every text checks itself against the table while compiling; here the
+// screens the program writes are judged by the system's converter too.
+const std::vector<std::span<const Text>> SCREENS = {BANNER, START_PROMPT, MENU, VERSION_SCREEN,
+                                                    ABOUT_SCREEN};
 
 TEST(ScreenTexts, ShiftJisBytesAreTheUtf8TextConverted) {
-  for (const std::span<const Text> list : EVERY_LIST) {
+  for (const std::span<const Text> list : SCREENS) {
     for (const Text& text : list) {
       EXPECT_EQ(convert(std::string(text.utf8), "UTF-8", "CP932"), text.shift_jis) << text.utf8;
     }
