@@ -23,7 +23,7 @@ bench = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(bench.parent / "tests"))
 sys.path.insert(0, str(bench.parent / "tests" / "web"))
 from browsers import TYPES, browser  # noqa: E402
-from expected_screens import height_prompt, menu, quit_text  # noqa: E402
+from expected_screens import average_weight, height_prompt, menu, quit_text  # noqa: E402
 from web_test import run_session, average_weight_box, continue_prompt  # noqa: E402
 
 CATEGORIES = ("performance", "accessibility", "best-practices", "seo")
@@ -111,7 +111,7 @@ def main():
             run_session(driver, url, [], ends=False)
             violations["start"] = axe_violations(driver)
             run_session(driver, url, [("1", menu), ("1", height_prompt),
-                                      ("170", average_weight_box(60) + continue_prompt(2))],
+                                      ("170", average_weight_box(average_weight(170)) + continue_prompt(2))],
                         ends=False)
             violations["a result"] = axe_violations(driver)
             run_session(driver, url, [("0", quit_text)])

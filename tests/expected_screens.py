@@ -1,36 +1,167 @@
-"""The screens as the program must write them, transcribed on their own from
-the layout (counts of spaces, asterisks, underscores and line feeds), apart
-from the C++ sources, so that the tests judge the program by them."""
-spaces=lambda n:' '*n
-line_feeds=lambda n:'\n'*n
-IDEOGRAPHIC_SPACE='\u3000'
-banner = (line_feeds(6) + spaces(28)+'*'*31+line_feeds(1) + spaces(28)+'*'+spaces(29)+'*'+line_feeds(1)
-  + spaces(28)+'* ミロカンテ・ヨルスバ「β版」*'+line_feeds(1) + spaces(28)+'*'+spaces(29)+'*'+line_feeds(1)
-  + spaces(28)+'*'*31+line_feeds(2))
-start_question = spaces(2)+'起動させますか？'+spaces(2)+line_feeds(2) + spaces(2)+'続行なら「1」を終了なら「00」を入力してください。'+line_feeds(1)
-menu = (spaces(2)+'＜下の項目から番号を選んでください。＞'+line_feeds(1) + '*'*74+line_feeds(1)
-  + spaces(7)+'1. 平均体重を求める'+spaces(1)+IDEOGRAPHIC_SPACE+spaces(3)+'2.一日の消費カロリーを求める'+line_feeds(1)
-  + spaces(7)+'3. 肥満度を求める'+line_feeds(2)
-  + spaces(7)+'11. バージョン情報'+spaces(7)+'22.このソフトについて'+spaces(6)+line_feeds(2)
-  + spaces(7)+'00.アプリケーションの終了'+line_feeds(1) + '*'*74+line_feeds(1) + line_feeds(10))
-quit_text='アプリケーションを終了します。'+line_feeds(1)
-declined_text='アプリケーションを終了しました。'+line_feeds(1)
-not_a_number_hint='半角の整数で入力してください。'+line_feeds(1)
-continue_prompt=lambda n:'引き続き作業を続けます。「1」を押してください'+line_feeds(n)
-version = line_feeds(6)+spaces(17)+'ミロカンテ・ヨルスバ「β版」Ver0.0'+line_feeds(1)+spaces(15)+'_'*41+line_feeds(1)+line_feeds(10)
-about = (spaces(5)+'_'*51+line_feeds(2)
- + spaces(5)+'この度は『ミロカンテ・ヨルスバ』をDLしていただき'+line_feeds(1)
- + spaces(5)+'誠にありがとうございます。現在このプログラムはβ版'+line_feeds(1)
- + spaces(5)+'であり、まだ未発達の点がいくつもありますがこれから'+line_feeds(1)
- + spaces(5)+'これから改良を重ねていくつもりですのでのでご了承く'+line_feeds(1)
- + spaces(5)+'ださい。ますようよろしくお願いいたします。'+line_feeds(1)
- + spaces(5)+'_'*52+line_feeds(3)
- + spaces(15)+'product by pelgrista58'+line_feeds(9))
-height_prompt='身長を入力してください。'+line_feeds(4)
-obesity_height_prompt='身長を入力してください。'+line_feeds(3)
-weight_prompt='体重を入力してください。'+line_feeds(3)
-def average_weight_box(n): return spaces(24)+'*'*30+line_feeds(1)+IDEOGRAPHIC_SPACE*7+spaces(10)+'*平均体重はおよそ %d kgです。*'.replace('%d',str(n))+line_feeds(1)+spaces(24)+'*'*30+line_feeds(12)
-def daily_calories_box(n): return spaces(24)+'*'*49+line_feeds(1)+spaces(24)+'* 一日の基本的な消費カロリーは約 %d Kcalです。*'.replace('%d',str(n))+line_feeds(1)+spaces(24)+'*'*49+line_feeds(12)
-def obesity_box(n):
-    row = ('*あなたの肥満度は約 %d ％です。*'.replace('%d',str(n))) if n is not None else '*身長が低すぎて求められません。*'
-    return spaces(28)+'*'*32+line_feeds(1)+spaces(28)+row+line_feeds(1)+spaces(28)+'*'*32+line_feeds(12)
+"""The tests' own model of the program: every screen as the program must
+write it, transcribed on its own from the layout (counts of spaces,
+asterisks, underscores and line feeds), apart from the C++ sources; the
+arithmetic with its constants; and the session that visits every screen.
+The other tests take their screens and numbers from here."""
+
+IDEOGRAPHIC_SPACE = "\u3000"
+VERSION = "0.0"
+
+# The factors of the three measures (h x h x factor / 10000, the fraction
+# dropped) and the divisor that turns cm² into m².
+AVERAGE_WEIGHT_FACTOR = 21
+DAILY_CALORIE_FACTOR = 660
+REFERENCE_WEIGHT_FACTOR = 20
+SCALE_DIVISOR = 10000
+
+
+def spaces(count):
+    return " " * count
+
+
+def line_feeds(count):
+    return "\n" * count
+
+
+def rule(count, character="*"):
+    return character * count
+
+
+# --- The arithmetic, in the program's 64-bit integers.
+
+def truncated_division(numerator, denominator):
+    """Division toward zero, as C++ divides."""
+    quotient = abs(numerator) // abs(denominator)
+    return quotient if (numerator >= 0) == (denominator >= 0) else -quotient
+
+
+def scale_down(height, factor):
+    return height * height * factor // SCALE_DIVISOR
+
+
+def average_weight(height):
+    return scale_down(height, AVERAGE_WEIGHT_FACTOR)
+
+
+def daily_calories(height):
+    return scale_down(height, DAILY_CALORIE_FACTOR)
+
+
+def obesity_degree(height, weight):
+    """Percent above the reference weight; None where that weight is 0."""
+    reference = scale_down(height, REFERENCE_WEIGHT_FACTOR)
+    return None if reference == 0 else truncated_division((weight - reference) * 100, reference)
+
+
+# --- The screens.
+
+TITLE = "ミロカンテ・ヨルスバ「β版」"
+
+banner = (line_feeds(6)
+          + spaces(28) + rule(31) + line_feeds(1)
+          + spaces(28) + "*" + spaces(29) + "*" + line_feeds(1)
+          + spaces(28) + "* " + TITLE + "*" + line_feeds(1)
+          + spaces(28) + "*" + spaces(29) + "*" + line_feeds(1)
+          + spaces(28) + rule(31) + line_feeds(2))
+
+start_question = (spaces(2) + "起動させますか？" + spaces(2) + line_feeds(2)
+                  + spaces(2) + "続行なら「1」を終了なら「00」を入力してください。" + line_feeds(1))
+
+# The menu's labels, by their codes.
+MENU_LABELS = {1: "1. 平均体重を求める", 2: "2.一日の消費カロリーを求める", 3: "3. 肥満度を求める",
+               11: "11. バージョン情報", 22: "22.このソフトについて", 0: "00.アプリケーションの終了"}
+
+menu = (spaces(2) + "＜下の項目から番号を選んでください。＞" + line_feeds(1)
+        + rule(74) + line_feeds(1)
+        + spaces(7) + MENU_LABELS[1] + spaces(1) + IDEOGRAPHIC_SPACE + spaces(3) + MENU_LABELS[2]
+        + line_feeds(1)
+        + spaces(7) + MENU_LABELS[3] + line_feeds(2)
+        + spaces(7) + MENU_LABELS[11] + spaces(7) + MENU_LABELS[22] + spaces(6) + line_feeds(2)
+        + spaces(7) + MENU_LABELS[0] + line_feeds(1)
+        + rule(74) + line_feeds(1)
+        + line_feeds(10))
+
+quit_text = "アプリケーションを終了します。" + line_feeds(1)
+declined_text = "アプリケーションを終了しました。" + line_feeds(1)
+not_a_number_hint = "半角の整数で入力してください。" + line_feeds(1)
+
+
+def continue_prompt(line_feed_count):
+    return "引き続き作業を続けます。「1」を押してください" + line_feeds(line_feed_count)
+
+
+version = (line_feeds(6) + spaces(17) + TITLE + "Ver" + VERSION + line_feeds(1)
+           + spaces(15) + rule(41, "_") + line_feeds(1) + line_feeds(10))
+
+about = (spaces(5) + rule(51, "_") + line_feeds(2)
+         + spaces(5) + "この度は『ミロカンテ・ヨルスバ』をDLしていただき" + line_feeds(1)
+         + spaces(5) + "誠にありがとうございます。現在このプログラムはβ版" + line_feeds(1)
+         + spaces(5) + "であり、まだ未発達の点がいくつもありますがこれから" + line_feeds(1)
+         + spaces(5) + "これから改良を重ねていくつもりですのでのでご了承く" + line_feeds(1)
+         + spaces(5) + "ださい。ますようよろしくお願いいたします。" + line_feeds(1)
+         + spaces(5) + rule(52, "_") + line_feeds(3)
+         + spaces(15) + "product by pelgrista58" + line_feeds(9))
+
+height_prompt = "身長を入力してください。" + line_feeds(4)
+obesity_height_prompt = "身長を入力してください。" + line_feeds(3)
+weight_prompt = "体重を入力してください。" + line_feeds(3)
+
+
+def box(indent, width, row):
+    """A result box: its rule, the row, the rule again, then the gap."""
+    return (spaces(indent) + rule(width) + line_feeds(1) + row + line_feeds(1)
+            + spaces(indent) + rule(width) + line_feeds(12))
+
+
+def average_weight_box(kilograms):
+    return box(24, 30, IDEOGRAPHIC_SPACE * 7 + spaces(10) + f"*平均体重はおよそ {kilograms} kgです。*")
+
+
+def daily_calories_box(kilocalories):
+    return box(24, 49, spaces(24) + f"* 一日の基本的な消費カロリーは約 {kilocalories} Kcalです。*")
+
+
+def obesity_box(percent):
+    row = (f"*あなたの肥満度は約 {percent} ％です。*" if percent is not None
+           else "*身長が低すぎて求められません。*")
+    return box(28, 32, spaces(28) + row)
+
+
+# --- Whole items: what the program writes from the item's code to its
+# continue prompt.
+
+def average_weight_item(height):
+    return height_prompt + average_weight_box(average_weight(height)) + continue_prompt(2)
+
+
+def daily_calories_item(height):
+    return height_prompt + daily_calories_box(daily_calories(height)) + continue_prompt(2)
+
+
+def obesity_item(height, weight):
+    return (obesity_height_prompt + weight_prompt + obesity_box(obesity_degree(height, weight))
+            + continue_prompt(2))
+
+
+version_item = version + continue_prompt(5)
+about_item = about + continue_prompt(3)
+
+# The colours of the coloured screens, as ANSI foreground numbers.
+CYAN = 36
+DARK_YELLOW = 33
+
+
+def plain(colour, screen):
+    return screen
+
+
+def every_screen_steps(in_colour=plain):
+    """A session through every screen, an answer at a time: what is typed
+    (None for nothing), then what must have appeared before the next answer.
+    `in_colour(colour, screen)` writes a coloured screen as it is shown."""
+    return [(None, in_colour(CYAN, banner) + start_question),
+            ("1", menu), ("11", in_colour(DARK_YELLOW, version) + continue_prompt(5)),
+            ("1", menu), ("22", in_colour(CYAN, about) + continue_prompt(3)),
+            ("1", menu), ("1", height_prompt),
+            ("170", average_weight_box(average_weight(170)) + continue_prompt(2)),
+            ("1", menu), ("0", quit_text)]

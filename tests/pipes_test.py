@@ -12,24 +12,14 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import first_difference, report  # noqa: E402
-from expected_screens import (quit_text, average_weight_box, banner, continue_prompt, height_prompt, menu, start_question,  # noqa: E402
-                              version)
+from expected_screens import banner, every_screen_steps, start_question  # noqa: E402
 
 TIMEOUT = 20.0
 # A flush at each of the session's prompts would write this many times at
 # least; whole buffers write a handful.
 FEWEST_FLUSHED_WRITES = 8
 
-STEPS = [
-    (None, banner + start_question),
-    ("1", menu),
-    ("1", height_prompt),
-    ("170", average_weight_box(60) + continue_prompt(2)),
-    ("1", menu),
-    ("11", version + continue_prompt(5)),
-    ("1", menu),
-    ("0", quit_text),
-]
+STEPS = every_screen_steps()
 
 
 def drive_through_pipes(program, crlf, line_end="\n"):

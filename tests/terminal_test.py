@@ -12,31 +12,22 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from expected_screens import (quit_text, about, average_weight_box, banner, continue_prompt, height_prompt, menu,  # noqa: E402
-                              start_question, version)
+from expected_screens import every_screen_steps  # noqa: E402
 
 from harness import (first_difference, quiet_terminal, report, screen_lines,  # noqa: E402
                      terminal_environment)
 
-CYAN = "\x1b[36m"
-DARK_YELLOW = "\x1b[33m"
 RESET = "\x1b[0m"
 TIMEOUT = 20.0
 
+
+def in_ansi_colour(colour, screen):
+    return f"\x1b[{colour}m" + screen + RESET
+
+
 # Each step: what is typed (None for nothing), then what must appear before
 # anything more is typed.
-STEPS = [
-    (None, CYAN + banner + RESET + start_question),
-    ("1", menu),
-    ("11", DARK_YELLOW + version + RESET + continue_prompt(5)),
-    ("1", menu),
-    ("22", CYAN + about + RESET + continue_prompt(3)),
-    ("1", menu),
-    ("1", height_prompt),
-    ("170", average_weight_box(60) + continue_prompt(2)),
-    ("1", menu),
-    ("0", quit_text),
-]
+STEPS = every_screen_steps(in_ansi_colour)
 
 
 class Terminal:
@@ -104,8 +95,7 @@ class Terminal:
 
 
 # Terminals that asked for no colour get the same screens without escapes.
-PLAIN_STEPS = [(None, banner + start_question), ("1", menu), ("11", version + continue_prompt(5)), ("0", menu),
-               ("0", quit_text)]
+PLAIN_STEPS = every_screen_steps()
 
 
 # Wine's console drops a typed Ctrl+Z from the line, so the end of input at a

@@ -1,79 +1,155 @@
-"""Writes the scripted sessions: each case's typed input and the screens it must
-produce. Run it again after changing a case or a screen:
+"""Writes the scripted sessions: each case's typed input and the screens it
+must produce, from the model in expected_screens.py. Run it again after
+changing a case or a screen:
     python3 tests/sessions/write_cases.py tests/sessions
 With --check it writes nothing and fails when the files there are not what it
 would write, so that the case files cannot drift from this table."""
-import sys, os
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from expected_screens import *
-check = '--check' in sys.argv[1:]
-out = [a for a in sys.argv[1:] if a != '--check'][0]
-banner_and_start = banner + start_question
-def average_weight_item(n): return height_prompt + average_weight_box(n) + continue_prompt(2)
-def daily_calories_item(n): return height_prompt + daily_calories_box(n) + continue_prompt(2)
-def obesity_item(n): return obesity_height_prompt + weight_prompt + obesity_box(n) + continue_prompt(2)
-version_item = version + continue_prompt(5)
-about_item = about + continue_prompt(3)
-cases = {
- 'start_quit_0': ('0\n', banner_and_start + quit_text),
- 'start_quit_00': ('00\n', banner_and_start + quit_text),
- 'start_declined_2': ('2\n', banner_and_start + declined_text),
- 'start_declined_minus_1': ('-1\n', banner_and_start + declined_text),
- 'start_declined_11': ('11\n', banner_and_start + declined_text),
- 'start_end_of_input': ('', banner_and_start + quit_text),
- 'start_junk_then_go': ('abc\n\n  +1\n0\n', banner_and_start + not_a_number_hint + start_question + menu + quit_text),
- 'start_sign_without_digit': ('-\n1\n00\n', banner_and_start + not_a_number_hint + start_question + menu + quit_text),
- 'start_full_width_digit': ('１\n1\n0\n', banner_and_start + not_a_number_hint + start_question + menu + quit_text),
- 'menu_unknown_codes': ('1\n4\n10\n12\n21\n23\n-3\n00\n', banner_and_start + menu*7 + quit_text),
- 'menu_junk': ('1\nxyz 1\n12abc\n0\n', banner_and_start + menu + not_a_number_hint + menu + menu + not_a_number_hint + menu + quit_text),
- 'menu_end_of_input': ('1\n', banner_and_start + menu + quit_text),
- 'menu_out_of_range': ('1\n2147483648\n-2147483649\n99999999999999999999\n0\n', banner_and_start + menu + (not_a_number_hint + menu)*3 + quit_text),
- 'average_weight': ('1\n1\n170\n1\n1\n69\n7\n1\n0\n1\n0\n0\n', banner_and_start + menu + average_weight_item(60) + menu + average_weight_item(9) + menu + average_weight_item(0) + menu + quit_text),
- 'average_weight_same_line': ('1\n1 170\n1\n0\n', banner_and_start + menu + average_weight_item(60) + menu + quit_text),
- 'average_weight_wide_results': ('1\n1\n10000\n1\n1\n2147483647\n1\n1\n-2147483648\n1\n0\n',
-     banner_and_start + menu + average_weight_item(210000) + menu + average_weight_item(2147483647**2*21//10000) + menu + average_weight_item(2147483648**2*21//10000) + menu + quit_text),
- 'daily_calories': ('1\n2\n160\n1\n2\n-170\n1\n2\n1803\n1\n2\n1804\n1\n0\n',
-     banner_and_start + menu + daily_calories_item(1689) + menu + daily_calories_item(1907) + menu + daily_calories_item(214553) + menu + daily_calories_item(214791) + menu + quit_text),
- 'obesity_degree': ('1\n3\n170\n70\n1\n3\n170\n50\n1\n3 170 0 1\n0\n',
-     banner_and_start + menu + obesity_item(22) + menu + obesity_item(-12) + menu + obesity_item(-100) + menu + quit_text),
- 'obesity_zero_reference': ('1\n3\n22\n60\n1\n3\n-22\n60\n1\n0\n', banner_and_start + menu + obesity_item(None) + menu + obesity_item(None) + menu + quit_text),
- 'height_and_weight_junk': ('1\n1\nabc\n170\n1\n3\n１７０\n170\nkg\n70\n1\n0\n',
-     banner_and_start + menu + height_prompt + not_a_number_hint + average_weight_item(60) + menu + obesity_height_prompt + not_a_number_hint + obesity_height_prompt + weight_prompt + not_a_number_hint + weight_prompt + obesity_box(22) + continue_prompt(2) + menu + quit_text),
- 'height_end_of_input': ('1\n1\n', banner_and_start + menu + height_prompt + quit_text),
- 'weight_end_of_input': ('1\n3\n170\n', banner_and_start + menu + obesity_height_prompt + weight_prompt + quit_text),
- 'continue_any_answer': ('1\n1\n170\n9\n1\n170\nnope\n1\n1\n170\n-5\n0\n',
-     banner_and_start + menu + average_weight_item(60) + menu + average_weight_item(60) + not_a_number_hint + continue_prompt(2) + menu + average_weight_item(60) + menu + quit_text),
- # What a number leaves on its line is read by the next prompt: a hint, and
- # the same prompt again.
- 'continue_leftover_decimal': ('1\n1\n170.5\n1\n0\n', banner_and_start + menu + average_weight_item(60) + not_a_number_hint + continue_prompt(2) + menu + quit_text),
- 'weight_leftover_decimal': ('1\n3\n158.3\n52\n1\n0\n',
-     banner_and_start + menu + obesity_height_prompt + weight_prompt + not_a_number_hint + weight_prompt + obesity_box(6) + continue_prompt(2) + menu + quit_text),
- # Lines ended by CR alone: a dropped line ends at its CR.
- 'cr_line_ends': ('1\rabc\r3\r170\r65\r1\r0\r', banner_and_start + menu + not_a_number_hint + menu + obesity_item(14) + menu + quit_text),
- 'continue_end_of_input': ('1\n2\n170\n', banner_and_start + menu + daily_calories_item(1907) + quit_text),
- 'version_info_twice': ('1\n11\n1\n11\n1\n0\n', banner_and_start + menu + version_item + menu + version_item + menu + quit_text),
- 'about': ('1\n22\n1\n0\n', banner_and_start + menu + about_item + menu + quit_text),
- 'every_item': ('1\n1\n180\n1\n2\n150\n1\n3\n160\n53\n1\n11\n1\n22\n1\n0\n',
-     banner_and_start + menu + average_weight_item(68) + menu + daily_calories_item(1485) + menu + obesity_item(3) + menu + version_item + menu + about_item + menu + quit_text),
-}
-# Only where standard input is a Windows text stream: Ctrl+Z ends the input.
-windows_cases = {
- 'ctrl_z_ends_input': ('1\n\x1a\n0\n', banner_and_start + menu + quit_text),
-}
-files = {}
-for name, (inp, exp) in list(cases.items()) + [('windows/' + k, v) for k, v in windows_cases.items()]:
-    files[name + '.input'], files[name + '.expected'] = inp, exp
-if check:
-    import glob
-    present = {os.path.relpath(p, out) for p in glob.glob(os.path.join(out, '**', '*.*'), recursive=True)
-               if p.endswith(('.input', '.expected'))}
-    stale = sorted(n for n, text in files.items()
-                   if n not in present or open(os.path.join(out, n), encoding='utf-8', newline='').read() != text)
-    stale += sorted(present - set(files))
-    for name in stale:
-        print(f'{name} is not what write_cases.py writes; run it again')
-    sys.exit(1 if stale else 0)
-for name, text in files.items():
-    os.makedirs(os.path.join(out, os.path.dirname(name)), exist_ok=True)
-    with open(os.path.join(out, name), 'w', encoding='utf-8', newline='') as f: f.write(text)
-print(len(cases))
+import glob
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import expected_screens as screens  # noqa: E402
+from expected_screens import (about_item, average_weight_item, banner,  # noqa: E402
+                              daily_calories_item, declined_text, menu, not_a_number_hint,
+                              obesity_item, quit_text, start_question, version_item)
+
+START = banner + start_question
+LARGEST, SMALLEST = 2**31 - 1, -2**31
+
+
+def start_cases():
+    again = START + not_a_number_hint + start_question + menu + quit_text
+    return {
+        "start_quit_0": ("0\n", START + quit_text),
+        "start_quit_00": ("00\n", START + quit_text),
+        "start_declined_2": ("2\n", START + declined_text),
+        "start_declined_minus_1": ("-1\n", START + declined_text),
+        "start_declined_11": ("11\n", START + declined_text),
+        "start_end_of_input": ("", START + quit_text),
+        "start_junk_then_go": ("abc\n\n  +1\n0\n", again),
+        "start_sign_without_digit": ("-\n1\n00\n", again),
+        "start_full_width_digit": ("１\n1\n0\n", again),
+    }
+
+
+def menu_cases():
+    hint_then_menu = not_a_number_hint + menu
+    return {
+        "menu_unknown_codes": ("1\n4\n10\n12\n21\n23\n-3\n00\n", START + menu * 7 + quit_text),
+        "menu_junk": ("1\nxyz 1\n12abc\n0\n",
+                      START + menu + hint_then_menu + menu + hint_then_menu + quit_text),
+        "menu_end_of_input": ("1\n", START + menu + quit_text),
+        "menu_out_of_range": ("1\n2147483648\n-2147483649\n99999999999999999999\n0\n",
+                              START + menu + hint_then_menu * 3 + quit_text),
+    }
+
+
+def measure_cases():
+    def items(*shown):
+        return START + menu + "".join(item + menu for item in shown) + quit_text
+    return {
+        "average_weight": ("1\n1\n170\n1\n1\n69\n7\n1\n0\n1\n0\n0\n",
+                           items(average_weight_item(170), average_weight_item(69),
+                                 average_weight_item(7))),
+        "average_weight_same_line": ("1\n1 170\n1\n0\n", items(average_weight_item(170))),
+        "average_weight_wide_results": (
+            f"1\n1\n10000\n1\n1\n{LARGEST}\n1\n1\n{SMALLEST}\n1\n0\n",
+            items(average_weight_item(10000), average_weight_item(LARGEST),
+                  average_weight_item(SMALLEST))),
+        "daily_calories": ("1\n2\n160\n1\n2\n-170\n1\n2\n1803\n1\n2\n1804\n1\n0\n",
+                           items(daily_calories_item(160), daily_calories_item(-170),
+                                 daily_calories_item(1803), daily_calories_item(1804))),
+        "obesity_degree": ("1\n3\n170\n70\n1\n3\n170\n50\n1\n3 170 0 1\n0\n",
+                           items(obesity_item(170, 70), obesity_item(170, 50),
+                                 obesity_item(170, 0))),
+        "obesity_zero_reference": ("1\n3\n22\n60\n1\n3\n-22\n60\n1\n0\n",
+                                   items(obesity_item(22, 60), obesity_item(-22, 60))),
+        "version_info_twice": ("1\n11\n1\n11\n1\n0\n", items(version_item, version_item)),
+        "about": ("1\n22\n1\n0\n", items(about_item)),
+        "every_item": ("1\n1\n180\n1\n2\n150\n1\n3\n160\n53\n1\n11\n1\n22\n1\n0\n",
+                       items(average_weight_item(180), daily_calories_item(150),
+                             obesity_item(160, 53), version_item, about_item)),
+    }
+
+
+def dropped_line_cases():
+    hint = not_a_number_hint
+    weight_box = screens.obesity_box(screens.obesity_degree(170, 70))
+    return {
+        "height_and_weight_junk": (
+            "1\n1\nabc\n170\n1\n3\n１７０\n170\nkg\n70\n1\n0\n",
+            START + menu + screens.height_prompt + hint + average_weight_item(170) + menu
+            + screens.obesity_height_prompt + hint + screens.obesity_height_prompt
+            + screens.weight_prompt + hint + screens.weight_prompt + weight_box
+            + screens.continue_prompt(2) + menu + quit_text),
+        "height_end_of_input": ("1\n1\n", START + menu + screens.height_prompt + quit_text),
+        "weight_end_of_input": ("1\n3\n170\n", START + menu + screens.obesity_height_prompt
+                                + screens.weight_prompt + quit_text),
+        "continue_any_answer": (
+            "1\n1\n170\n9\n1\n170\nnope\n1\n1\n170\n-5\n0\n",
+            START + menu + average_weight_item(170) + menu + average_weight_item(170) + hint
+            + screens.continue_prompt(2) + menu + average_weight_item(170) + menu + quit_text),
+        # What a number leaves on its line is read by the next prompt: a hint,
+        # and the same prompt again.
+        "continue_leftover_decimal": ("1\n1\n170.5\n1\n0\n",
+                                      START + menu + average_weight_item(170) + hint
+                                      + screens.continue_prompt(2) + menu + quit_text),
+        "weight_leftover_decimal": (
+            "1\n3\n158.3\n52\n1\n0\n",
+            START + menu + screens.obesity_height_prompt + screens.weight_prompt + hint
+            + screens.weight_prompt + screens.obesity_box(screens.obesity_degree(158, 52))
+            + screens.continue_prompt(2) + menu + quit_text),
+        # Lines ended by CR alone: a dropped line ends at its CR.
+        "cr_line_ends": ("1\rabc\r3\r170\r65\r1\r0\r",
+                         START + menu + hint + menu + obesity_item(170, 65) + menu + quit_text),
+        "continue_end_of_input": ("1\n2\n170\n",
+                                  START + menu + daily_calories_item(170) + quit_text),
+    }
+
+
+def windows_cases():
+    """Only where standard input is a Windows text stream: Ctrl+Z ends it."""
+    return {"ctrl_z_ends_input": ("1\n\x1a\n0\n", START + menu + quit_text)}
+
+
+def case_files():
+    cases = {**start_cases(), **menu_cases(), **measure_cases(), **dropped_line_cases()}
+    cases.update({"windows/" + name: case for name, case in windows_cases().items()})
+    files = {}
+    for name, (typed, shown) in cases.items():
+        files[name + ".input"], files[name + ".expected"] = typed, shown
+    return files
+
+
+def stale_files(folder, files):
+    present = {os.path.relpath(path, folder)
+               for path in glob.glob(os.path.join(folder, "**", "*.*"), recursive=True)
+               if path.endswith((".input", ".expected"))}
+    stale = []
+    for name, text in files.items():
+        path = os.path.join(folder, name)
+        if name not in present or open(path, encoding="utf-8", newline="").read() != text:
+            stale.append(name)
+    return sorted(stale) + sorted(present - set(files))
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    folder = [argument for argument in sys.argv[1:] if argument != "--check"][0]
+    files = case_files()
+    if check:
+        stale = stale_files(folder, files)
+        for name in stale:
+            print(f"{name} is not what write_cases.py writes; run it again")
+        return 1 if stale else 0
+    for name, text in files.items():
+        os.makedirs(os.path.join(folder, os.path.dirname(name)), exist_ok=True)
+        with open(os.path.join(folder, name), "w", encoding="utf-8", newline="") as out:
+            out.write(text)
+    print(len(files) // 2)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

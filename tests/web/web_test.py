@@ -33,10 +33,11 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from expected_screens import (about, average_weight_box, banner, continue_prompt,  # noqa: E402
+from expected_screens import (MENU_LABELS, TITLE, VERSION, about, average_weight,  # noqa: E402
+                              average_weight_box, banner, continue_prompt, daily_calories,
                               daily_calories_box, height_prompt, menu, not_a_number_hint,
-                              obesity_box, obesity_height_prompt, quit_text, start_question,
-                              version, weight_prompt)
+                              obesity_box, obesity_degree, obesity_height_prompt, quit_text,
+                              start_question, version, weight_prompt)
 from harness import first_difference, report, wait_until  # noqa: E402
 
 from browsers import browser, chromium, emulate, is_chromium, serve  # noqa: E402
@@ -51,21 +52,21 @@ START = banner + start_question
 # program must have shown after it.
 SESSIONS = {
     "every_item": [
-        ("1", menu), ("1", height_prompt), ("170", average_weight_box(60) + continue_prompt(2)),
-        ("1", menu), ("2", height_prompt), ("170", daily_calories_box(1907) + continue_prompt(2)),
+        ("1", menu), ("1", height_prompt), ("170", average_weight_box(average_weight(170)) + continue_prompt(2)),
+        ("1", menu), ("2", height_prompt), ("170", daily_calories_box(daily_calories(170)) + continue_prompt(2)),
         ("1", menu), ("3", obesity_height_prompt), ("170", weight_prompt),
-        ("65", obesity_box(14) + continue_prompt(2)),
+        ("65", obesity_box(obesity_degree(170, 65)) + continue_prompt(2)),
         ("1", menu), ("11", version + continue_prompt(5)),
         ("1", menu), ("22", about + continue_prompt(3)),
         ("1", menu), ("0", quit_text)],
     "dropped_lines": [
         ("abc", not_a_number_hint + start_question), ("1", menu), ("1", height_prompt),
         ("１７０", not_a_number_hint + height_prompt),
-        ("170.5", average_weight_box(60) + continue_prompt(2) + not_a_number_hint
+        ("170.5", average_weight_box(average_weight(170)) + continue_prompt(2) + not_a_number_hint
          + continue_prompt(2)),
         ("1", menu), ("00", quit_text)],
     "two_numbers_on_a_line": [
-        ("1", menu), ("1 170", height_prompt + average_weight_box(60) + continue_prompt(2)),
+        ("1", menu), ("1 170", height_prompt + average_weight_box(average_weight(170)) + continue_prompt(2)),
         ("1 0", menu + quit_text)],
     "ctrl_d": [("1", menu), ("12", menu), (CTRL_D, quit_text)],
     "backspace": [("2\b1", menu), ("0", quit_text)],
@@ -164,9 +165,9 @@ return null;""", text, column)
 def check_colours(driver, url):
     failures = run_session(driver, url, [("1", menu), ("11", version + continue_prompt(5))],
                            ends=False)
-    for what, text, column, expected in (("banner", "ミロカンテ・ヨルスバ「β版」*", 28, 6),
-                                         ("version line", "Ver0.0", 17, 3),
-                                         ("menu", "00.アプリケーションの終了", 7, -1)):
+    for what, text, column, expected in (("banner", TITLE + "*", 28, 6),
+                                         ("version line", "Ver" + VERSION, 17, 3),
+                                         ("menu", MENU_LABELS[0], 7, -1)):
         got = cell_colour(driver, text, column)
         if got != expected:
             failures.append(f"the {what} has colour {got}, expected {expected}")
@@ -308,7 +309,7 @@ def check_fit(driver, url):
         settles_at(driver, START)
         failures += misfits(driver, f"{size}, at the start")
         failures += run_session(driver, url, [("1", menu), ("1", height_prompt),
-                                              ("170", average_weight_box(60) + continue_prompt(2))],
+                                              ("170", average_weight_box(average_weight(170)) + continue_prompt(2))],
                                 ends=False)
         failures += misfits(driver, f"{size}, at a result")
         type_line(driver, "1")
@@ -436,14 +437,14 @@ def right_edges(driver, text):
 
 
 # The row of each box, by a text in it: the banner and the three results.
-BOXES = (("the banner", "ミロカンテ・ヨルスバ「β版」", []),
+BOXES = (("the banner", TITLE, []),
          ("the average weight", "平均体重は", [("1", menu), ("1", height_prompt),
-                                              ("170", average_weight_box(60) + continue_prompt(2))]),
+                                              ("170", average_weight_box(average_weight(170)) + continue_prompt(2))]),
          ("the daily calories", "消費カロリー", [("1", menu), ("2", height_prompt),
-                                              ("170", daily_calories_box(1907) + continue_prompt(2))]),
+                                              ("170", daily_calories_box(daily_calories(170)) + continue_prompt(2))]),
          ("the obesity degree", "肥満度は", [("1", menu), ("3", obesity_height_prompt),
                                             ("170", weight_prompt),
-                                            ("65", obesity_box(14) + continue_prompt(2))]))
+                                            ("65", obesity_box(obesity_degree(170, 65)) + continue_prompt(2))]))
 
 
 def check_alignment(driver, url):
@@ -739,7 +740,7 @@ def check_offline(driver, url):
         site.stop()
         failures += [f"offline: {failure}" for failure in run_session(
             driver, folder_url, [("1", menu), ("3", obesity_height_prompt), ("170", weight_prompt),
-                                 ("65", obesity_box(14) + continue_prompt(2)), ("1", menu),
+                                 ("65", obesity_box(obesity_degree(170, 65)) + continue_prompt(2)), ("1", menu),
                                  ("0", quit_text)])]
         failures += [f"offline, index.html: {failure}" for failure in run_session(
             driver, folder_url + "index.html", [("0", quit_text)])]
@@ -800,7 +801,7 @@ def check_not_kept(driver, url):
         port = url.split(":")[2].split("/")[0]
         there = f"http://mirokante.invalid:{port}/index.html"
         failures = run_session(elsewhere, there, [("1", menu), ("1", height_prompt),
-                                                  ("170", average_weight_box(60) + continue_prompt(2)),
+                                                  ("170", average_weight_box(average_weight(170)) + continue_prompt(2)),
                                                   ("1", menu), ("0", quit_text)])
         state = elsewhere.execute_script(
             "return {secure: window.isSecureContext, workers: 'serviceWorker' in navigator}")
