@@ -41,6 +41,22 @@ constexpr Text JAPANESE_USAGE =
 
 constexpr Text VERSION = text<Utf8("mirokante " MIROKANTE_VERSION "\n")>;
 
+// The refusals, in the user's language like the usage; the unknown argument
+// stands between the two halves of its message.
+struct Refusal {
+  Text one_option;
+  Text unknown_before;
+  Text unknown_after;
+};
+
+constexpr Refusal ENGLISH_REFUSAL = {
+    text<Utf8("mirokante: one option at a time; try 'mirokante --help'\n")>,
+    text<Utf8("mirokante: unknown argument '")>, text<Utf8("'; try 'mirokante --help'\n")>};
+constexpr Refusal JAPANESE_REFUSAL = {
+    text<Utf8("mirokante: オプションは一度に一つだけです。'mirokante --help' で使い方を表示できます。\n")>,
+    text<Utf8("mirokante: 引数 '")>,
+    text<Utf8("' は使えません。'mirokante --help' で使い方を表示できます。\n")>};
+
 // Written the way the screens are, so that a full non-blocking pipe or a
 // Windows console gets it as it gets them, in the locale's character set.
 int answer_with(const Text& answer) {
@@ -75,19 +91,21 @@ CommandLine read_command_line(int argc, const char* const* argv) {
 }
 
 int answer_command_line(const CommandLine& command_line) {
+  const bool japanese = user_language_is_japanese();
+  const Refusal& refusal = japanese ? JAPANESE_REFUSAL : ENGLISH_REFUSAL;
   switch (command_line.request) {
     case Request::usage:
-      return answer_with(user_language_is_japanese() ? JAPANESE_USAGE : USAGE);
+      return answer_with(japanese ? JAPANESE_USAGE : USAGE);
     case Request::version:
       return answer_with(VERSION);
     case Request::more_than_one:
-      write_to_standard_error({"mirokante: one option at a time; try 'mirokante --help'\n"});
+      write_to_standard_error({in_message_form(refusal.one_option)});
       return BAD_USAGE_STATUS;
     case Request::bad_argument:
     case Request::session:
       break;
   }
-  write_to_standard_error(
-      {"mirokante: unknown argument '", command_line.bad_argument, "'; try 'mirokante --help'\n"});
+  write_to_standard_error({in_message_form(refusal.unknown_before), command_line.bad_argument,
+                           in_message_form(refusal.unknown_after)});
   return BAD_USAGE_STATUS;
 }

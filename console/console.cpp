@@ -152,6 +152,10 @@ int finish_console(int status) {
   return console.failed ? 1 : status;
 }
 
+std::string_view in_message_form(const Text& text) {
+  return platform_messages_in_utf8() ? text.utf8 : text.shift_jis;
+}
+
 void write_to_standard_error(std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces) {
     std::fwrite(piece.data(), 1, piece.size(), stderr);

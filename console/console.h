@@ -42,5 +42,8 @@ void discard_line();
 // happened).
 int finish_console(int status);
 
-// For the command line's complaints: plain ASCII text, written at once.
+// For the command line's complaints, written at once: pieces of plain
+// ASCII text (the user's own argument among them).
 void write_to_standard_error(std::initializer_list<std::string_view> pieces);
+// A text's form in the character set of the user's locale, for messages.
+std::string_view in_message_form(const Text& text);

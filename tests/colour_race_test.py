@@ -21,8 +21,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from expected_screens import about, continue_prompt, menu, version  # noqa: E402
-from harness import (CYAN, DARK_YELLOW, catches, proc_status, quiet_terminal,  # noqa: E402
+from expected_screens import CYAN, DARK_YELLOW, about, continue_prompt, menu, version  # noqa: E402
+from harness import (catches, proc_status, quiet_terminal,  # noqa: E402
                      report, screen_lines, terminal_environment, wait_until, waiting)
 
 ROUNDS = 500

@@ -8,13 +8,31 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import report  # noqa: E402
+from harness import report, wait_until, waiting_for_a_descriptor  # noqa: E402
 
 ENGLISH_USAGE = b"Usage: mirokante [--help | --version]\n"
 JAPANESE_USAGE = "使い方: mirokante [--help | --version]\n"
+SEE_HELP_IN_JAPANESE = "'mirokante --help' で使い方を表示できます。\n"
+JAPANESE_REFUSALS = [
+    (["--colour"], f"mirokante: 引数 '--colour' は使えません。{SEE_HELP_IN_JAPANESE}"),
+    (["--help", "--version"], f"mirokante: オプションは一度に一つだけです。{SEE_HELP_IN_JAPANESE}")]
+
+
+def japanese_refusals(program):
+    """Refused in Japanese where the user's language is, in the locale's
+    character set, like the usage."""
+    failures = []
+    plain = {k: v for k, v in os.environ.items()
+             if k not in ("LC_ALL", "LC_MESSAGES", "LANG", "LC_CTYPE")}
+    for language, encoding in (("ja_JP.UTF-8", "utf-8"), ("ja_JP.SJIS", "cp932")):
+        for arguments, said in JAPANESE_REFUSALS:
+            status, out, err = run(program, *arguments, env=dict(plain, LANG=language))
+            if (status, out, err) != (2, b"", said.encode(encoding)):
+                failures.append(f"{arguments} with LANG={language}: status {status}, "
+                                f"errors {err!r}")
+    return failures
 
 
 def languages_of_help(program, windows):
@@ -69,7 +87,7 @@ def into_full_nonblocking_pipe(program, *arguments):
     process = subprocess.Popen([*program, *arguments], stdin=subprocess.DEVNULL, stdout=writer,
                                stderr=subprocess.PIPE)
     os.close(writer)
-    time.sleep(0.3)  # it meets the full pipe first
+    wait_until(lambda: waiting_for_a_descriptor(process.pid), 10)  # it meets the full pipe first
     got = b""
     while chunk := os.read(reader, 65536):
         got += chunk
@@ -112,7 +130,7 @@ def main():
     if not args.windows:
         refusals.append((["/?"], "unknown argument '/?'"))
     for arguments, said in refusals:
-        status, out, err = run(program, *arguments)
+        status, out, err = run(program, *arguments, env=english)
         expected = f"mirokante: {said}; try 'mirokante --help'\n".encode()
         if (status, out, err) != (2, b"", expected):
             failures.append(f"{arguments}: status {status}, output {out[:60]!r}, errors {err!r}")
@@ -126,6 +144,8 @@ def main():
                                 f"output {out[:60]!r}, errors {err!r}")
 
     failures += languages_of_help(program, args.windows)
+    if not args.windows:
+        failures += japanese_refusals(program)
 
     with open("/dev/full", "wb") as full:
         status, _, err = run(program, "--version", stdout=full)

@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import report  # noqa: E402
 
 FOLDERS = ("app/", "console/", "menu/", "measures/", "tests/", "cmake/", "tools/", "docs/",
-           "bench/", "packaging/", ".ci/")
+           "bench/", "packaging/", ".ci/", "web/")
 ROOT_FILES = ("README.md", "README.ja.md", "LICENSE", "CMakePresets.json", "CMakeLists.txt")
 
 
@@ -83,6 +83,54 @@ def joined_line_failures(groff, page):
             for line in text.splitlines() if JOINED_WITH_A_SPACE.search(line.strip())]
 
 
+def program_constants(top):
+    """The formula constants as measures/body_measures.h defines them."""
+    header = (top / "measures/body_measures.h").read_text(encoding="utf-8")
+    return {name: int(value) for name, value in
+            re.findall(r"constexpr std::int64_t (\w+) = (\d+);", header)}
+
+
+# Where each document states the formulas, in the order average weight,
+# daily calories, reference weight: each a factor and the divisor.
+FORMULAS = {
+    "docs/mirokante.1": r"height \\\(mu height \\\(mu (\d+) / (\d+)",
+    "docs/mirokante.ja.1": r"身長 \\\(mu 身長 \\\(mu (\d+) / (\d+)",
+    "README.ja.md": r"身長（cm）× 身長（cm）× (\d+) ÷ (\d+)",
+}
+# Worked examples: h × h × factor ÷ divisor ＝ the quotient.
+EXAMPLE = re.compile(r"(\d+) × (\d+) × (\d+) ÷ (\d+) ＝ ([\d.]+)")
+
+
+def formula_failures(top):
+    """Every document that states a formula states the program's constants,
+    and its worked examples come out as it says."""
+    constants = program_constants(top)
+    factors = [constants["AVERAGE_WEIGHT_FACTOR"], constants["DAILY_CALORIE_FACTOR"],
+               constants["REFERENCE_WEIGHT_FACTOR"]]
+    divisor = constants["SCALE_FACTOR_DIVISOR"]
+    wanted = [(factor, divisor) for factor in factors]
+    failures = []
+    for name, pattern in FORMULAS.items():
+        text = (top / name).read_text(encoding="utf-8")
+        stated = [(int(a), int(b)) for a, b in re.findall(pattern, text)]
+        if stated != wanted:
+            failures.append(f"{name} states the formulas with {stated}, the program with {wanted}")
+        for height, again, factor, by, quotient in EXAMPLE.findall(text):
+            if (int(factor), int(by)) not in wanted or height != again or \
+                    float(quotient) != int(height) ** 2 * int(factor) / int(by):
+                failures.append(f"{name}: the example {height} × {again} × {factor} ÷ {by} "
+                                f"＝ {quotient} is not the program's")
+    readme = (top / "README.md").read_text(encoding="utf-8")
+    row = re.search(r"the factors (\d+), (\d+) and (\d+), the divisor (\d+)", readme)
+    if not row or [int(n) for n in row.groups()] != factors + [divisor]:
+        failures.append(f"README.md's row of formula constants is not {factors} and {divisor}")
+    guide = (top / "README.ja.md").read_text(encoding="utf-8")
+    named = [int(n) for n in re.findall(r"係数 (\d+)", guide)]
+    if named != [factors[0], factors[2]]:
+        failures.append(f"README.ja.md names the factors {named}, the program's are {factors}")
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
@@ -123,6 +171,12 @@ def main():
         failures.append(f"packaging/changelog opens with {changelog!r}, not version {args.version}")
     if f"Ver{args.version}\"" not in (top / "menu/information_texts.h").read_text(encoding="utf-8"):
         failures.append(f"the version screen does not say Ver{args.version}")
+    if f'VERSION = "{args.version}"' not in (top / "tests/expected_screens.py").read_text(
+            encoding="utf-8"):
+        failures.append(f"tests/expected_screens.py's VERSION is not {args.version}")
+    if f"Ver{args.version}）" not in (top / "README.ja.md").read_text(encoding="utf-8"):
+        failures.append(f"README.ja.md does not say Ver{args.version}")
+    failures += formula_failures(top)
     failures += quick_start_failures((top / "README.md").read_text(encoding="utf-8"))
     failures += windows_guide_failures((top / "docs/windows-readme.ja.txt").read_text(encoding="utf-8"))
     failures += joined_line_failures(args.groff, top / "docs/mirokante.ja.1")

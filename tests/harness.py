@@ -10,9 +10,6 @@ import select
 import termios
 import time
 
-CYAN = 36
-DARK_YELLOW = 33
-
 
 def required_options(*names):
     """The command line of a test that takes only required options, each
@@ -91,20 +88,33 @@ def catches(pid, signal_number):
     return signal_in_mask(pid, "SigCgt", signal_number)
 
 
-# The number of read(2), which /proc/PID/syscall names while a process is in
-# it, on the machines the tests run on.
-READ_SYSCALL = {"x86_64": 0, "aarch64": 63, "i686": 3, "i386": 3}.get(os.uname().machine, 0)
+# The numbers of the calls a test waits on, which /proc/PID/syscall names
+# while a process is in one, on the machines the tests run on.
+SYSCALLS = {"x86_64": {"read": 0, "write": 1, "poll": 7, "ppoll": 271},
+            "aarch64": {"read": 63, "write": 64, "ppoll": 73}}.get(os.uname().machine, {})
 
 
-def reading_input(pid):
-    """Blocked in a read of its standard input: every answer typed ahead has
-    been taken and every screen written."""
+def in_syscall(pid, *names, descriptor=None):
+    """Blocked in one of the named calls (on `descriptor`, if given)."""
     try:
         with open(f"/proc/{pid}/syscall") as syscall:
             fields = syscall.read().split()
     except OSError:
         return False
-    return len(fields) > 1 and fields[0] == str(READ_SYSCALL) and int(fields[1], 16) == 0
+    numbers = {str(SYSCALLS[name]) for name in names if name in SYSCALLS}
+    return (len(fields) > 1 and fields[0] in numbers
+            and (descriptor is None or int(fields[1], 16) == descriptor))
+
+
+def reading_input(pid):
+    """Blocked in a read of its standard input: every answer typed ahead has
+    been taken and every screen written."""
+    return in_syscall(pid, "read", descriptor=0)
+
+
+def waiting_for_a_descriptor(pid):
+    """Blocked in poll: a non-blocking descriptor had no room or no data."""
+    return in_syscall(pid, "poll", "ppoll")
 
 
 def waiting(pid):

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The code's layers point one way: no file includes a header of a library
-that its own library does not link, as CMake's link graph says, and every
-header opens with a line saying what it offers."""
+that its own library does not link, as CMake's link graph says, every
+header opens with a line saying what it offers, and the README's list of
+the libraries names them all, each before every library it links."""
 import os
 import pathlib
 import re
@@ -56,6 +57,22 @@ def link_graph(top, cmake):
     return closure
 
 
+def readme_order_failures(top, layers):
+    """The numbered list under "How the code is laid out", top to bottom."""
+    readme = (top / "README.md").read_text(encoding="utf-8")
+    section = readme.split("## How the code is laid out", 1)[-1].split("\n### ", 1)[0]
+    listed = re.findall(r"^\d+\. `(\w+)`", section, re.MULTILINE)
+    libraries = {layer for _, layer in FILES}
+    failures = []
+    if sorted(listed) != sorted(libraries):
+        failures.append(f"README.md lists the libraries {listed}, the build has {sorted(libraries)}")
+    for at, library in enumerate(listed):
+        above = set(listed[:at + 1])
+        for used in sorted(layers.get(library, set()) & libraries & above - {library}):
+            failures.append(f"README.md lists {library} below {used}, which it links")
+    return failures
+
+
 def main():
     args = required_options("--source", "--cmake")
     top = pathlib.Path(args.source)
@@ -76,6 +93,7 @@ def main():
                     failures.append(f"{path} ({layer}) includes {included} ({used})")
             if file.suffix == ".h" and not text.startswith("// "):
                 failures.append(f"{path} does not open with a line saying what it offers")
+    failures += readme_order_failures(top, layers)
     return report(failures)
 
 

@@ -10,7 +10,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import report  # noqa: E402
+from harness import report, wait_until, waiting_for_a_descriptor  # noqa: E402
 
 TIMEOUT = 120
 SHORT_SESSION = b"1\n1\n170\n1\n3\n170\n65\n1\n0\n"
@@ -54,7 +54,8 @@ def check_idle_wait_uses_no_processor(program):
     os.set_blocking(read_end, False)
     process = subprocess.Popen(program, stdin=read_end, stdout=subprocess.DEVNULL)
     os.close(read_end)
-    time.sleep(1)
+    wait_until(lambda: waiting_for_a_descriptor(process.pid), 10)
+    time.sleep(1)  # the wait whose processor time is measured
     os.write(write_end, SHORT_SESSION)
     os.close(write_end)
     _, status, usage = os.wait4(process.pid, 0)
@@ -76,7 +77,8 @@ def check_slow_non_blocking_output(program):
     os.close(write_end)
     threading.Thread(target=lambda: (process.stdin.write(LONG_SESSION), process.stdin.close()),
                      daemon=True).start()
-    time.sleep(1)
+    # The reader comes only once the program has filled the pipe and waits.
+    wait_until(lambda: waiting_for_a_descriptor(process.pid), 10)
     chunks = []
     while chunk := os.read(read_end, 1 << 20):
         chunks.append(chunk)

@@ -4,14 +4,12 @@ the program waits for its answer, while input that is already there is
 served without pushing out the output prompt by prompt."""
 import argparse
 import os
-import select
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import first_difference, report  # noqa: E402
+from harness import first_difference, read_until, report  # noqa: E402
 from expected_screens import banner, every_screen_steps, start_question  # noqa: E402
 
 TIMEOUT = 20.0
@@ -34,17 +32,12 @@ def drive_through_pipes(program, crlf, line_end="\n"):
                 process.stdin.flush()
             text = wanted.replace("\n", "\r\n") if crlf else wanted
             expected = text.encode("cp932")
-            deadline = time.monotonic() + TIMEOUT
-            while len(pending) < len(expected):
-                remaining = deadline - time.monotonic()
-                ready, _, _ = select.select([process.stdout], [], [], max(remaining, 0))
-                if not ready:
-                    return [f"after typing {typed + line_end!r}: waited {TIMEOUT:.0f} s for the prompt; "
-                            f"got {pending[-200:]!r}"]
-                chunk = os.read(process.stdout.fileno(), 65536)
-                if not chunk:
-                    break
-                pending += chunk
+            so_far = pending
+            pending += read_until(process.stdout.fileno(),
+                                  lambda got: len(so_far) + len(got) >= len(expected), TIMEOUT)
+            if len(pending) < len(expected) and process.poll() is None:
+                return [f"after typing {typed + line_end!r}: waited {TIMEOUT:.0f} s for the "
+                        f"prompt; got {pending[-200:]!r}"]
             if pending[:len(expected)] != expected:
                 return [f"after typing {typed!r}: output "
                         + first_difference(pending[:len(expected)], expected)]

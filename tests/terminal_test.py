@@ -5,17 +5,15 @@ screens must come in UTF-8 with the banner and the information screens in
 their colours and everything else in the terminal's own."""
 import argparse
 import os
-import select
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from expected_screens import every_screen_steps  # noqa: E402
 
-from harness import (first_difference, quiet_terminal, report, screen_lines,  # noqa: E402
-                     terminal_environment)
+from harness import (first_difference, quiet_terminal, read_until, report,  # noqa: E402
+                     screen_lines, terminal_environment)
 
 RESET = "\x1b[0m"
 TIMEOUT = 20.0
@@ -41,41 +39,27 @@ class Terminal:
         os.close(secondary)
         self.pending = b""
 
+    def read_until(self, done, seconds=TIMEOUT):
+        self.pending += read_until(self.primary, lambda got: done(self.pending + got), seconds)
+
     def expect(self, wanted):
         """Waits until `wanted` has arrived and checks it is exactly what came."""
         wanted_bytes = wanted.replace("\n", "\r\n").encode(self.encoding)
-        deadline = time.monotonic() + TIMEOUT
-        while len(self.pending) < len(wanted_bytes):
-            remaining = deadline - time.monotonic()
-            if remaining <= 0 or not self.read_some(remaining):
-                break
+        self.read_until(lambda shown: len(shown) >= len(wanted_bytes))
         got, self.pending = self.pending[:len(wanted_bytes)], self.pending[len(wanted_bytes):]
         if got != wanted_bytes:
             raise AssertionError("screen " + first_difference(got, wanted_bytes, 60))
-
-    def read_some(self, timeout):
-        ready, _, _ = select.select([self.primary], [], [], timeout)
-        if not ready:
-            return False
-        try:
-            chunk = os.read(self.primary, 65536)
-        except OSError:  # the program has ended and closed its side
-            return False
-        self.pending += chunk
-        return bool(chunk)
 
     def expect_screen(self, wanted_so_far):
         """For a console that draws the screen its own way (Wine's): waits until
         the lines shown so far, with the colour of their visible characters,
         are those of `wanted_so_far`, and nothing more is shown."""
         wanted = screen_lines(wanted_so_far)
-        deadline = time.monotonic() + TIMEOUT
-        while screen_lines(self.pending.decode("utf-8", "replace")) != wanted:
-            remaining = deadline - time.monotonic()
-            if remaining <= 0 or not self.read_some(remaining):
-                got = screen_lines(self.pending.decode("utf-8", "replace"))
-                raise AssertionError(f"screen lines {first_difference(got[0], wanted[0], 2)}\n"
-                                     f"  got partial line: {got[1]!r}")
+        self.read_until(lambda shown: screen_lines(shown.decode("utf-8", "replace")) == wanted)
+        got = screen_lines(self.pending.decode("utf-8", "replace"))
+        if got != wanted:
+            raise AssertionError(f"screen lines {first_difference(got[0], wanted[0], 2)}\n"
+                                 f"  got partial line: {got[1]!r}")
 
     def type(self, line):
         # Enter as a terminal sends it; the line discipline or the console
@@ -84,8 +68,7 @@ class Terminal:
 
     def finish(self, console_shown):
         status = self.process.wait(timeout=TIMEOUT)
-        while self.read_some(0.2):
-            pass
+        self.read_until(lambda shown: False, 2)  # until the terminal's side closes
         if console_shown is not None:
             self.expect_screen(console_shown)
         elif self.pending:

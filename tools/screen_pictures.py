@@ -15,16 +15,17 @@ import argparse
 import os
 import pathlib
 import pty
-import select
 import subprocess
 import sys
-import termios
-import time
 import unicodedata
 from html import escape
 
 import pyte
 import pyte.screens
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests"))
+import expected_screens as model  # noqa: E402
+from harness import read_until, terminal_environment  # noqa: E402
 
 COLUMNS, ROWS = 80, 25
 CELL_WIDTH, CELL_HEIGHT, BASELINE, FONT_SIZE, MARGIN = 9, 20, 15, 16, 12
@@ -39,27 +40,30 @@ PALETTE = {
 TIMEOUT = 20.0
 
 # Each step: what is typed (None for nothing), what the output then ends with
-# once the program waits again, and the picture it makes (None for none).
-CONTINUE = "「1」を押してください"
-MENU_END = "*" * 74 + "\n" * 11
+# once the program waits again (a part of the tests' model of the screens
+# after the echo of the answer and before any colour), and the picture it
+# makes (None for none).
 STEPS = [
-    (None, "入力してください。\n", "title"),
-    ("1", MENU_END, "menu"),
-    ("1", "身長を入力してください。" + "\n" * 4, None),
-    ("170", CONTINUE + "\n" * 2, "average_weight"),
-    ("1", MENU_END, None),
-    ("2", "身長を入力してください。" + "\n" * 4, None),
-    ("170", CONTINUE + "\n" * 2, "daily_calories"),
-    ("1", MENU_END, None),
-    ("3", "身長を入力してください。" + "\n" * 3, None),
-    ("170", "体重を入力してください。" + "\n" * 3, None),
-    ("65", CONTINUE + "\n" * 2, "obesity_degree"),
-    ("1", MENU_END, None),
-    ("11", CONTINUE + "\n" * 5, "version"),
-    ("1", MENU_END, None),
-    ("22", CONTINUE + "\n" * 3, "about"),
-    ("1", MENU_END, None),
-    ("0", "終了します。\n", "quit"),
+    (None, model.start_question, "title"),
+    ("1", model.menu, "menu"),
+    ("1", model.height_prompt, None),
+    ("170", model.average_weight_box(model.average_weight(170)) + model.continue_prompt(2),
+     "average_weight"),
+    ("1", model.menu, None),
+    ("2", model.height_prompt, None),
+    ("170", model.daily_calories_box(model.daily_calories(170)) + model.continue_prompt(2),
+     "daily_calories"),
+    ("1", model.menu, None),
+    ("3", model.obesity_height_prompt, None),
+    ("170", model.weight_prompt, None),
+    ("65", model.obesity_box(model.obesity_degree(170, 65)) + model.continue_prompt(2),
+     "obesity_degree"),
+    ("1", model.menu, None),
+    ("11", model.continue_prompt(5), "version"),
+    ("1", model.menu, None),
+    ("22", model.continue_prompt(3), "about"),
+    ("1", model.menu, None),
+    ("0", model.quit_text, "quit"),
 ]
 
 
@@ -78,10 +82,9 @@ pyte.screens.wcwidth = console_width
 class Session:
     def __init__(self, program):
         self.primary, secondary = pty.openpty()
-        env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        env.pop("NO_COLOR", None)
         self.process = subprocess.Popen(program, stdin=secondary, stdout=secondary,
-                                        stderr=secondary, env=env, close_fds=True)
+                                        stderr=secondary, env=terminal_environment(),
+                                        close_fds=True)
         os.close(secondary)
         self.shown = b""
         self.screen = pyte.Screen(COLUMNS, ROWS)
@@ -98,14 +101,13 @@ class Session:
 
     def wait_for_end(self, tail):
         wanted = tail.encode("utf-8")
-        deadline = time.monotonic() + TIMEOUT
-        while not self.shown.replace(b"\r", b"").endswith(wanted):
-            ready, _, _ = select.select([self.primary], [], [], max(deadline - time.monotonic(), 0))
-            if not ready:
-                raise SystemExit(f"waited {TIMEOUT:.0f} s for {tail!r}; got {self.shown[-200:]!r}")
-            chunk = os.read(self.primary, 65536)
-            self.shown += chunk
-            self.stream.feed(chunk)
+        came = read_until(self.primary,
+                          lambda got: (self.shown + got).replace(b"\r", b"").endswith(wanted),
+                          TIMEOUT)
+        self.shown += came
+        self.stream.feed(came)
+        if not self.shown.replace(b"\r", b"").endswith(wanted):
+            raise SystemExit(f"waited {TIMEOUT:.0f} s for {tail!r}; got {self.shown[-200:]!r}")
 
     def finish(self):
         status = self.process.wait(timeout=TIMEOUT)
@@ -190,13 +192,13 @@ def animation_of(frames):
 # The animated session: each step typed a key at a time, then its answer.
 TYPING_SECONDS, SCREEN_SECONDS = 0.2, 2.0
 SESSION = [
-    (None, "入力してください。\n"),
-    ("1", MENU_END),
-    ("3", "身長を入力してください。" + "\n" * 3),
-    ("170", "体重を入力してください。" + "\n" * 3),
-    ("65", CONTINUE + "\n" * 2),
-    ("1", MENU_END),
-    ("0", "終了します。\n"),
+    (None, model.start_question),
+    ("1", model.menu),
+    ("3", model.obesity_height_prompt),
+    ("170", model.weight_prompt),
+    ("65", model.obesity_box(model.obesity_degree(170, 65)) + model.continue_prompt(2)),
+    ("1", model.menu),
+    ("0", model.quit_text),
 ]
 
 
