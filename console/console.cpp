@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/platform.h"
@@ -17,6 +18,7 @@ std::size_t refill_from_standard_input(void*, char* into, std::size_t capacity);
 
 struct Console {
   PlatformOutput output{};
+  bool colours_shown = false;
   bool failed = false;
   std::size_t held = 0;
   char buffer[OUTPUT_BUFFER_SIZE];
@@ -75,10 +77,24 @@ std::size_t refill_from_standard_input(void*, char* into, std::size_t capacity) 
   return console.failed ? 0 : platform_read(into, capacity);
 }
 
+// The user's wish, wherever it means something: NO_COLOR set and not empty
+// (no-color.org), or a terminal that calls itself dumb.
+bool colours_wanted() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  const char* term = std::getenv("TERM");
+  const bool no_colour_set = no_colour != nullptr && no_colour[0] != '\0';
+  const bool dumb = term != nullptr && std::string_view(term) == "dumb";
+  return !no_colour_set && !dumb;
+}
+
 }  // namespace
 
 void open_console() {
   console.output = platform_open();
+  console.colours_shown = console.output.takes_colours && colours_wanted();
+  if (console.colours_shown) {
+    platform_prepare_colours();
+  }
   console.failed = false;
   console.held = 0;
   console.input.next = console.input.end = 0;
@@ -106,14 +122,17 @@ void write_texts(std::span<const Text> texts) {
 
 namespace {
 
+// What was written before goes out first, in the colour it was written in.
 void set_text_colour(Attributes attributes) {
-  if (!console.failed) {
+  if (console.colours_shown && !console.failed) {
+    flush_output();
     take_note_of(platform_set_colour(attributes));
   }
 }
 
 void restore_text_colour() {
-  if (!console.failed) {
+  if (console.colours_shown && !console.failed) {
+    flush_output();
     take_note_of(platform_restore_colour());
   }
 }

@@ -9,12 +9,18 @@
 #include "console/attributes.h"
 
 struct PlatformOutput {
-  bool interactive;  // a terminal or console: every write goes out at once
-  bool utf8;         // it wants the UTF-8 form of the texts
+  bool interactive;    // a terminal or console: every write goes out at once
+  bool utf8;           // it wants the UTF-8 form of the texts
+  bool takes_colours;  // it can show colours (a file or pipe cannot)
 };
 
 // Looks at standard output and remembers its colour.
 PlatformOutput platform_open();
+
+// The core has decided that colours are shown: whatever the back end needs
+// to give the output its colour back on any way out. Only then are the
+// colour calls made.
+void platform_prepare_colours();
 
 // Each returns nullptr when done, or why it failed, for the one line on
 // standard error.

@@ -23,9 +23,6 @@
 
 namespace {
 
-// Whether the terminal gets colours.
-bool colour_output = false;
-
 // The colour a signal handler sends again after a stop: `due` is the
 // sequence of the colour the text being written should have (empty: the
 // terminal's own). The main line empties it before it changes the bytes, so
@@ -108,8 +105,18 @@ void write_within_deadline(const char* bytes, std::size_t length) {
   deadline_passed = 0;
 }
 
+// Set by SIGCONT. A continue that comes while the stop handler still writes
+// (an `fg` or `kill -CONT` right after ^Z) has already asked the program to
+// go on: stopping after it would wait for a second one that never comes.
+volatile std::sig_atomic_t continued = 0;
+
+void note_continued(int) {
+  continued = 1;
+}
+
 // The default action of SIGTSTP, from inside its handler: the process stops
-// here and goes on when continued, with the handler in place again.
+// here and goes on when continued, with the handler in place again; unless
+// it was continued meanwhile.
 void stop_until_continued() {
   struct sigaction own {};
   ::sigaction(SIGTSTP, nullptr, &own);
@@ -118,7 +125,9 @@ void stop_until_continued() {
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  ::raise(SIGTSTP);
+  if (continued == 0) {
+    ::raise(SIGTSTP);
+  }
   ::sigaction(SIGTSTP, &own, nullptr);
 }
 
@@ -128,6 +137,7 @@ void stop_until_continued() {
 // reset changes nothing.
 void leave_terminal_as_found(int signal_number) {
   const int saved_errno = errno;
+  continued = 0;
   write_within_deadline(ANSI_RESET.data(), ANSI_RESET.size());
   if (signal_number == SIGTSTP) {
     stop_until_continued();
@@ -156,6 +166,13 @@ void install_terminal_guard() {
     guard.sa_flags =
         signal_number == SIGTSTP ? SA_RESTART : static_cast<int>(SA_RESETHAND | SA_NODEFER);
     ::sigaction(signal_number, &guard, nullptr);
+    if (signal_number == SIGTSTP) {
+      struct sigaction resumed {};
+      resumed.sa_handler = note_continued;
+      sigemptyset(&resumed.sa_mask);
+      resumed.sa_flags = SA_RESTART;
+      ::sigaction(SIGCONT, &resumed, nullptr);
+    }
   }
 }
 
@@ -217,23 +234,15 @@ bool locale_is_shift_jis() {
   return shift_jis;
 }
 
-bool colours_wanted() {
-  const char* no_colour = std::getenv("NO_COLOR");
-  const char* term = std::getenv("TERM");
-  const bool no_colour_set = no_colour != nullptr && no_colour[0] != '\0';
-  const bool dumb = term != nullptr && std::string_view(term) == "dumb";
-  return !no_colour_set && !dumb;
-}
-
 }  // namespace
 
 PlatformOutput platform_open() {
   const bool terminal = ::isatty(STDOUT_FILENO) == 1;
-  colour_output = terminal && colours_wanted();
-  if (colour_output) {
-    install_terminal_guard();
-  }
-  return {terminal, terminal && !locale_is_shift_jis()};
+  return {terminal, terminal && !locale_is_shift_jis(), terminal};
+}
+
+void platform_prepare_colours() {
+  install_terminal_guard();
 }
 
 const char* platform_write(std::string_view bytes) {
@@ -241,9 +250,6 @@ const char* platform_write(std::string_view bytes) {
 }
 
 const char* platform_set_colour(Attributes attributes) {
-  if (!colour_output) {
-    return nullptr;
-  }
   // Not due while its bytes change.
   due_length = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -256,9 +262,6 @@ const char* platform_set_colour(Attributes attributes) {
 // A terminal's own colour cannot be asked for, so the colour saved at start
 // is brought back by a reset.
 const char* platform_restore_colour() {
-  if (!colour_output) {
-    return nullptr;
-  }
   due_length = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   return write_bytes(ANSI_RESET);

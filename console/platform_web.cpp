@@ -24,8 +24,11 @@ EM_ASYNC_JS(int, page_read, (char* into, int capacity), {
 // clang-format on
 
 PlatformOutput platform_open() {
-  return {true, true};
+  return {true, true, true};
 }
+
+// The page's terminal starts afresh for each session: nothing to give back.
+void platform_prepare_colours() {}
 
 const char* platform_write(std::string_view bytes) {
   page_write(bytes.data(), static_cast<int>(bytes.size()));

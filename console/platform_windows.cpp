@@ -120,18 +120,18 @@ PlatformOutput platform_open() {
   console.saved_attributes = info.wAttributes;
   DWORD mode = 0;
   console.console_output = GetConsoleMode(console.output_handle, &mode) != 0;
-  if (console.console_output) {
-    SetConsoleCtrlHandler(restore_colour_on_exit, TRUE);
-  }
-  return {console.console_output, false};
+  return {console.console_output, false, console.console_output};
+}
+
+void platform_prepare_colours() {
+  SetConsoleCtrlHandler(restore_colour_on_exit, TRUE);
 }
 
 const char* platform_write(std::string_view bytes) {
   return console.console_output ? write_to_console(bytes) : write_to_stream(bytes);
 }
 
-// The console's answer is not looked at: into a file or pipe it has no
-// colour to change.
+// The console's answer is not looked at: the core asks only of a console.
 const char* platform_set_colour(Attributes attributes) {
   set_console_colour(attributes);
   return nullptr;

@@ -30,8 +30,10 @@ std::size_t memory_console_output_size() {
 }
 
 PlatformOutput platform_open() {
-  return {true, false};
+  return {true, false, true};
 }
+
+void platform_prepare_colours() {}
 
 const char* platform_write(std::string_view bytes) {
   memory.output_size += bytes.size();
