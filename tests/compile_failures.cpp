@@ -18,7 +18,7 @@ namespace {
 #elif defined(MISUSE) && defined(CASE_row_with_two_placeholders)
   write_number_text(ResultRow{text<"*%d kg, %d kg*\n">}, 60);
 #elif defined(MISUSE) && defined(CASE_character_missing_from_table)
-  write_text(text<"平均を計算する\n">);  // 計 and 算 are not in the table
+  write_text(text<"齟齬\n">);  // characters no screen will use, not in the table
 #endif
 }
 
