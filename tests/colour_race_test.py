@@ -9,7 +9,6 @@ Cases: tstp (SIGTSTP alone, to a program in a session of its own, which
 cannot stop), tstp_cont (SIGTSTP and 2 ms later SIGCONT, to one that does
 stop), stalled (SIGTERM and SIGTSTP on a terminal that takes nothing, with
 SIGALRM left at its default, ignored or blocked by the parent)."""
-import argparse
 import concurrent.futures
 import os
 import pty
@@ -22,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from expected_screens import CYAN, DARK_YELLOW, about, continue_prompt, menu, version  # noqa: E402
-from harness import (catches, proc_status, quiet_terminal,  # noqa: E402
+from harness import (program_options, catches, proc_status, quiet_terminal,  # noqa: E402
                      report, screen_lines, terminal_environment, wait_until, waiting)
 
 ROUNDS = 500
@@ -171,8 +170,7 @@ def on_stalled_terminal(program, signal_number, disposition):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True, nargs="+")
+    parser = program_options()
     parser.add_argument("--case", required=True, choices=("tstp", "tstp_cont", "stalled"))
     parser.add_argument("--seed", type=int, default=random.randrange(1 << 32))
     parser.add_argument("--rounds", type=int, default=ROUNDS)

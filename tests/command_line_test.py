@@ -2,7 +2,6 @@
 """The command line: --help and --version answer on standard output with
 status 0, anything else is one line on standard error with status 2, and the
 program with no argument is the interactive session."""
-import argparse
 import fcntl
 import os
 import subprocess
@@ -10,7 +9,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import report, wait_until, waiting_for_a_descriptor  # noqa: E402
+from harness import program_options, report, wait_until, waiting_for_a_descriptor  # noqa: E402
 
 ENGLISH_USAGE = b"Usage: mirokante [--help | --version]\n"
 JAPANESE_USAGE = "使い方: mirokante [--help | --version]\n"
@@ -96,8 +95,7 @@ def into_full_nonblocking_pipe(program, *arguments):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True, nargs="+")
+    parser = program_options()
     parser.add_argument("--version", required=True, help="the version the program must report")
     parser.add_argument("--windows", action="store_true", help="a Windows program: /? is help")
     args = parser.parse_args()

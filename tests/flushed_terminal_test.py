@@ -10,13 +10,11 @@ is the terminal's own.
     flushed_terminal_test.py --program build/mirokante
 """
 import os
-import pty
-import select
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (SGR, read_until, reading_input, report,  # noqa: E402
-                     required_options, terminal_environment, wait_until)
+from harness import (SGR, job_control_shell, read_until, reading_input,  # noqa: E402
+                     report, required_options, wait_until)
 from signals_test import child_of  # noqa: E402
 
 # How far behind the terminal is: junk answers, each given the hint, then
@@ -41,31 +39,13 @@ def final_colour(transcript):
     return colour
 
 
-def settled(descriptor, quiet_seconds=0.3):
-    """What arrives until nothing more comes for `quiet_seconds`."""
-    got = b""
-    while select.select([descriptor], [], [], quiet_seconds)[0]:
-        try:
-            chunk = os.read(descriptor, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        got += chunk
-    return got
-
-
 def one_try(program, junk_lines, screens, death_key):
     """Typed ahead, then ^Z, fg and the death key; the failures."""
     typed = b"x\r" * junk_lines + b"1\r" + b"11\r0\r22\r0\r" * screens
     where = f"{junk_lines} junk lines, {screens} times both screens"
-    pid, primary = pty.fork()
-    if pid == 0:
-        os.execvpe("bash", ["bash", "--norc", "--noprofile", "-i"],
-                   dict(terminal_environment(), PS1="$ "))
+    pid, primary = job_control_shell()
     failures = []
     try:
-        read_until(primary, lambda got: got.endswith(b"$ "))
         os.write(primary, b"stty -echo; " + " ".join(program).encode() + b"\r" + typed)
         if not wait_until(lambda: child_of(pid) is not None):
             return [f"{where}: the program did not start under the shell"]
@@ -83,7 +63,7 @@ def one_try(program, junk_lines, screens, death_key):
                 shown += read_until(primary, done)
             else:
                 wait_until(lambda: reading_input(child))
-                shown += settled(primary)
+                shown += read_until(primary, lambda got: False, 0.3)  # what it wrote on going on
             if SGR.search(shown.decode("utf-8", "replace")) is None:
                 failures.append(f"{where}: no colour at all was seen by {step}")
             elif final_colour(shown) is not None:

@@ -20,6 +20,15 @@ def required_options(*names):
     return parser.parse_args()
 
 
+def program_options():
+    """The command line of a test of the program, to add its own options to:
+    --program, the command that starts it."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, nargs="+",
+                        help="the command that starts the program (e.g. wine mirokante.exe)")
+    return parser
+
+
 def terminal_environment(**variables):
     """A UTF-8 terminal that wants colours, with `variables` on top."""
     env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
@@ -67,6 +76,18 @@ def read_until(descriptor, done, seconds=20):
             break
         got += chunk
     return got
+
+
+def job_control_shell():
+    """An interactive bash on a pseudo-terminal of its own, with job control,
+    once its prompt "$ " is shown: (its pid, the side the test reads and
+    types on)."""
+    pid, primary = pty.fork()
+    if pid == 0:
+        os.execvpe("bash", ["bash", "--norc", "--noprofile", "-i"],
+                   dict(terminal_environment(), PS1="$ "))
+    read_until(primary, lambda got: got.endswith(b"$ "))
+    return pid, primary
 
 
 def proc_status(pid, field):

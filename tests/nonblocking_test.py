@@ -2,7 +2,6 @@
 """Standard streams that a parent left non-blocking (O_NONBLOCK), as Node.js
 and some shells and IDE consoles do: the program waits for them, as it waits
 for blocking ones, and every byte comes out the same."""
-import argparse
 import os
 import subprocess
 import sys
@@ -10,7 +9,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import report, wait_until, waiting_for_a_descriptor  # noqa: E402
+from harness import program_options, report, wait_until, waiting_for_a_descriptor  # noqa: E402
 
 TIMEOUT = 120
 SHORT_SESSION = b"1\n1\n170\n1\n3\n170\n65\n1\n0\n"
@@ -96,9 +95,7 @@ def check_slow_non_blocking_output(program):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True, nargs="+")
-    args = parser.parse_args()
+    args = program_options().parse_args()
     failures = (check_late_non_blocking_input(args.program)
                 + check_idle_wait_uses_no_processor(args.program)
                 + check_slow_non_blocking_output(args.program))

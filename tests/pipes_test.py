@@ -2,14 +2,13 @@
 """A program driving mirokante through pipes: each prompt must arrive before
 the program waits for its answer, while input that is already there is
 served without pushing out the output prompt by prompt."""
-import argparse
 import os
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import first_difference, read_until, report  # noqa: E402
+from harness import program_options, first_difference, read_until, report  # noqa: E402
 from expected_screens import banner, every_screen_steps, start_question  # noqa: E402
 
 TIMEOUT = 20.0
@@ -75,8 +74,7 @@ def count_output_writes(program):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True, nargs="+")
+    parser = program_options()
     parser.add_argument("--crlf", action="store_true",
                         help="a Windows program: CR LF line ends, and no system call trace")
     args = parser.parse_args()

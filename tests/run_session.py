@@ -4,19 +4,16 @@ standard output byte for byte with the expected screens.
 
 The case files are UTF-8 so that they read as text; both are converted to
 code page 932 here, which is what the program reads and writes."""
-import argparse
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import first_difference, report  # noqa: E402
+from harness import program_options, first_difference, report  # noqa: E402
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True, nargs="+",
-                        help="the command that starts the program (e.g. wine mirokante.exe)")
+    parser = program_options()
     parser.add_argument("--case", required=True, help="path of the case without its ending")
     parser.add_argument("--crlf", action="store_true",
                         help="expect CR LF line ends, as a Windows text stream writes them")

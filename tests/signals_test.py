@@ -9,9 +9,7 @@ ignored (`trap '' INT`, as nohup does for SIGHUP) stays ignored.
 
     signals_test.py --program build/mirokante --case INT|TERM|HUP|QUIT|TSTP|ignored
 """
-import argparse
 import os
-import pty
 import random
 import resource
 import signal
@@ -21,7 +19,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from colour_race_test import COLOURED  # noqa: E402
-from harness import (SGR, catches, quiet_terminal, read_until, report,  # noqa: E402
+from harness import (job_control_shell, program_options, SGR, catches, quiet_terminal, read_until, report,  # noqa: E402
                      screen_lines, signal_in_mask, terminal_environment, wait_until, waiting)
 
 TRIES = 12
@@ -79,12 +77,8 @@ def child_of(pid):
 
 
 def stop_and_continue(program, chance):
-    pid, primary = pty.fork()
-    if pid == 0:
-        os.execvpe("bash", ["bash", "--norc", "--noprofile", "-i"],
-                   dict(terminal_environment(), PS1="$ "))
+    pid, primary = job_control_shell()
     try:
-        read_until(primary, lambda got: got.endswith(b"$ "))
         os.write(primary, b"stty -echo; " + " ".join(program).encode() + b"\r")
         os.write(primary, TYPED)
         if not wait_until(lambda: child_of(pid) is not None):
@@ -150,8 +144,7 @@ def ignored_stays_ignored(program, signal_number):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True, nargs="+")
+    parser = program_options()
     parser.add_argument("--case", required=True,
                         choices=("INT", "TERM", "HUP", "QUIT", "TSTP", "ignored"))
     parser.add_argument("--seed", type=int, default=random.randrange(1 << 32))

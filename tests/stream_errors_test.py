@@ -3,7 +3,6 @@
 with one line on standard error and exit status 1, never as success, and
 the first failed write ends the run without reading more input; input that
 cannot be read ends the session like the end of input."""
-import argparse
 import os
 import signal
 import subprocess
@@ -11,7 +10,7 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import report  # noqa: E402
+from harness import program_options, report  # noqa: E402
 from expected_screens import quit_text, banner, start_question  # noqa: E402
 
 MESSAGE = b"mirokante: cannot write standard output: No space left on device"
@@ -133,8 +132,7 @@ def check_unreadable_input(program, crlf):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True, nargs="+")
+    parser = program_options()
     parser.add_argument("--crlf", action="store_true")
     args = parser.parse_args()
     # A short session is held in the buffer until the end; a long one fails

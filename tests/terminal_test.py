@@ -3,7 +3,6 @@
 would: each answer is typed only once its prompt has appeared, and the
 screens must come in UTF-8 with the banner and the information screens in
 their colours and everything else in the terminal's own."""
-import argparse
 import os
 import subprocess
 import sys
@@ -12,7 +11,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from expected_screens import every_screen_steps  # noqa: E402
 
-from harness import (first_difference, quiet_terminal, read_until, report,  # noqa: E402
+from harness import (program_options, first_difference, quiet_terminal, read_until, report,  # noqa: E402
                      screen_lines, terminal_environment)
 
 RESET = "\x1b[0m"
@@ -106,8 +105,7 @@ def run_session(program, steps, console=False, encoding="utf-8", **variables):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True, nargs="+")
+    parser = program_options()
     parser.add_argument("--console", action="store_true",
                         help="the program runs in a Windows console (under Wine), which "
                              "draws the screen and its colours its own way")

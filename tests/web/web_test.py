@@ -98,6 +98,13 @@ def settles_at(driver, expected):
     return shown(driver)
 
 
+def differences(driver, expected, what):
+    """Waits until the terminal shows `expected`; [] if it does, else where
+    it differs, said of `what`."""
+    now = settles_at(driver, expected)
+    return [] if now == tidy(expected) else [f"{what}: " + first_difference(now, tidy(expected))]
+
+
 def keyboard(driver):
     """The element that takes the terminal's keys."""
     return driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea")
@@ -177,14 +184,10 @@ def check_colours(driver, url):
 def check_again(driver, url):
     failures = run_session(driver, url, [("0", quit_text)])
     keyboard(driver).send_keys(Keys.ENTER)
-    now = settles_at(driver, START)
-    if now != tidy(START):
-        failures.append("Enter after the end: " + first_difference(now, tidy(START)))
+    failures += differences(driver, START, "Enter after the end")
     failures += run_session(driver, url, [("1", menu), ("0", quit_text)])
     driver.find_element(By.ID, "again").click()
-    now = settles_at(driver, START)
-    if now != tidy(START):
-        failures.append("the button after the end: " + first_difference(now, tidy(START)))
+    failures += differences(driver, START, "the button after the end")
     return failures
 
 
@@ -201,9 +204,7 @@ def check_input_method(driver, url):
     driver.execute_cdp_cmd("Input.insertText", {"text": "１７０"})
     keyboard(driver).send_keys(Keys.ENTER)
     expected = START + "１７０\n" + not_a_number_hint + start_question
-    now = settles_at(driver, expected)
-    if now != tidy(expected):
-        failures.append("composed input: " + first_difference(now, tidy(expected)))
+    failures += differences(driver, expected, "composed input")
     return failures
 
 
@@ -356,9 +357,7 @@ def check_keys(driver, url):
         keys.send_keys(key)
         keys.send_keys(Keys.ENTER)
         expected = START + "1\n" + menu
-        now = settles_at(driver, expected)
-        if now != tidy(expected):
-            failures.append(f"1, {name}, Enter: " + first_difference(now, tidy(expected)))
+        failures += differences(driver, expected, f"1, {name}, Enter")
     driver.get(url)
     settles_at(driver, START)
     keys = keyboard(driver)
@@ -371,15 +370,11 @@ def check_keys(driver, url):
     keys.send_keys(Keys.BACKSPACE * 4)
     keys.send_keys("0")
     expected = START + "9" * 70 + "0"
-    now = settles_at(driver, expected)
-    if now != tidy(expected):
-        failures.append("Backspace across a wrapped line and characters of no width: "
-                        + first_difference(now, tidy(expected)))
+    failures += differences(driver, expected,
+                            "Backspace across a wrapped line and characters of no width")
     keys.send_keys(Keys.BACKSPACE + Keys.ENTER)
     expected = START + "9" * 70 + "\n" + not_a_number_hint + start_question
-    now = settles_at(driver, expected)
-    if now != tidy(expected):
-        failures.append("the line after Backspace: " + first_difference(now, tidy(expected)))
+    failures += differences(driver, expected, "the line after Backspace")
     return failures
 
 
@@ -489,8 +484,7 @@ def check_inserted_text(driver, url):
     insert_text(driver, "1")
     keyboard(driver).send_keys(Keys.ENTER)
     expected = START + "1\n" + menu
-    now = settles_at(driver, expected)
-    return [] if now == tidy(expected) else ["inserted text: " + first_difference(now, tidy(expected))]
+    return differences(driver, expected, "inserted text")
 
 
 STATUS = """
@@ -608,9 +602,7 @@ for (let y = 0; y < buffer.length; y++) {
             "windowsVirtualKeyCode": 86, "commands": ["paste"] if kind == "rawKeyDown" else []})
     keys.send_keys(Keys.ENTER)
     expected = START + "1\n" + menu
-    now = settles_at(driver, expected)
-    if now != tidy(expected):
-        failures.append("Ctrl+C without a selection, then Ctrl+V: " + first_difference(now, tidy(expected)))
+    failures += differences(driver, expected, "Ctrl+C without a selection, then Ctrl+V")
     return failures
 
 
