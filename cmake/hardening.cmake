@@ -7,8 +7,11 @@ if(MIROKANTE_RELEASE)
                       -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 endif()
 
-# Not with the sanitizers or the fuzzer, which bring their own checks.
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT MIROKANTE_SANITIZE AND NOT MIROKANTE_FUZZ)
+# Not with the sanitizers or the fuzzer, which bring their own checks, nor
+# where the builder brings its own flags (a Debian package's dpkg-buildflags).
+option(MIROKANTE_HARDENING "Harden the Linux program with the project's own flags" ON)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND MIROKANTE_HARDENING AND NOT MIROKANTE_SANITIZE
+   AND NOT MIROKANTE_FUZZ)
   include(CheckCXXCompilerFlag)
   # PIE rather than PIC for everything: PIC code would forgo the inlining
   # that the text-copying loop lives on.

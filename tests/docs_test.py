@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import report  # noqa: E402
 
 FOLDERS = ("app/", "console/", "menu/", "measures/", "tests/", "cmake/", "tools/", "docs/",
-           "bench/", "packaging/", ".ci/", "web/")
+           "bench/", "debian/", ".ci/", "web/")
 ROOT_FILES = ("README.md", "README.ja.md", "LICENSE", "CMakePresets.json", "CMakeLists.txt")
 
 
@@ -166,9 +166,9 @@ def main():
 
     # One version: the Debian changelog's newest entry, and the version
     # screen's own text, are project()'s.
-    changelog = (top / "packaging/changelog").read_text(encoding="utf-8").splitlines()[0]
-    if not changelog.startswith(f"mirokante ({args.version})"):
-        failures.append(f"packaging/changelog opens with {changelog!r}, not version {args.version}")
+    changelog = (top / "debian/changelog").read_text(encoding="utf-8").splitlines()[0]
+    if not re.match(rf"mirokante \({re.escape(args.version)}(-\d+)?\)", changelog):
+        failures.append(f"debian/changelog opens with {changelog!r}, not version {args.version}")
     if f"Ver{args.version}\"" not in (top / "menu/information_texts.h").read_text(encoding="utf-8"):
         failures.append(f"the version screen does not say Ver{args.version}")
     if f'VERSION = "{args.version}"' not in (top / "tests/expected_screens.py").read_text(

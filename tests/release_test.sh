@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Tests the release artefacts as users get them, not the build tree: the web
 # zip unpacked and served to headless Chromium, each Windows zip unpacked and
-# its program run under Wine, the Debian package checked by
-# lintian and unpacked into a throw-away root and run from there (by the
-# project's own CTest suites, labelled shipped and shipped_windows), the manual
-# pages rendered, and the whole release made again from a copy of the
-# source in another folder, which must give the same SHA256SUMS.
+# its program run under Wine, the Debian source package unpacked and built
+# again into the same binary package, both checked by lintian, the binary
+# package unpacked into a throw-away root and run from there (by the project's
+# own CTest suites, labelled shipped and shipped_windows), the manual pages
+# rendered, and the whole release made again from a copy of the source in
+# another folder, which must give the same SHA256SUMS.
 #   tests/release_test.sh [dist-folder]
-# Needs wine (with wine32 for the x86 program), lintian, devscripts
+# Needs wine (with wine32 for the x86 program), lintian, debhelper, devscripts
 # (hardening-check), man-db, locales, runuser (util-linux, in /usr/sbin, which
 # a user's PATH may not name) and what tools/release.sh needs.
 set -uo pipefail
@@ -30,6 +31,7 @@ tests_for() {  # folder, then more cmake arguments: the program, a toolchain
 }
 tests_for tests-deb -DMIROKANTE_TEST_PROGRAM="$root/usr/bin/mirokante"
 version="$(cat "$work/tests-deb/version.txt")"
+debian_version="$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)"
 passed=0
 failed=0
 
@@ -77,10 +79,11 @@ renders() {  # a manual page, and a word its rendering must hold
   grep -q -- "$2" <<<"$rendered" && ! grep -q 'warning' <<<"$rendered"
 }
 
-check "the six artefacts and their sums" sh -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS &&
+check "the nine artefacts and their sums" sh -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS &&
   [ \"\$(ls | LC_ALL=C sort | tr '\n' ' ')\" = 'SHA256SUMS mirokante-$version-web.zip \
 mirokante-$version-windows-x64.zip mirokante-$version-windows-x86.zip mirokante-$version.tar.gz \
-mirokante_${version}_amd64.deb ' ]"
+mirokante_${debian_version}.debian.tar.xz mirokante_${debian_version}.dsc \
+mirokante_${debian_version}_amd64.deb mirokante_${version}.orig.tar.gz ' ]"
 
 unpacked="$work/zip-web"
 mkdir "$unpacked"
@@ -123,14 +126,27 @@ for arch in x64 x86; do
     suites "$work/tests-$arch" shipped_windows
 done
 
-deb="$dist/mirokante_${version}_amd64.deb"
-# Lintian runs as nobody, who may not enter the folder of this checkout (a
-# home folder of mode 0700): it gets a copy of the package in a folder of its
-# own, and starts there.
+deb="$dist/mirokante_${debian_version}_amd64.deb"
+check "source: the orig tarball is the release's tarball" \
+  cmp "$dist/mirokante_${version}.orig.tar.gz" "$dist/mirokante-$version.tar.gz"
+# The source package as a distribution takes it: unpacked from its .dsc and
+# built again, which must give the release's binary package byte for byte.
+# Lintian, as nobody (who may not enter the folder of this checkout, a home
+# folder of mode 0700), then judges the source and the binary package in a
+# folder of their own.
 mkdir -m 755 "$work/lintian"
-install -m 644 "$deb" "$work/lintian/"
-check "deb: lintian --pedantic -I -E says nothing" \
-  no_output sh -c "cd '$work/lintian' && exec '$runuser' -u nobody -- lintian --pedantic -I -E '${deb##*/}'"
+check "source: dpkg-source -x of the .dsc builds the same binary package" \
+  sh -c "cd '$work/lintian' && dpkg-source --no-check -x '$dist/mirokante_${debian_version}.dsc' \
+    source >/dev/null && cd source && env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS='nocheck noddebs' \
+    dpkg-buildpackage -us -uc >'$work/rebuild.log' 2>&1 &&
+    cmp '$work/lintian/mirokante_${debian_version}_amd64.deb' '$deb' || { tail -20 '$work/rebuild.log'; exit 1; }"
+chmod -R a+rX "$work/lintian"
+check "lintian --fail-on error,warning --display-info on the source and binary packages says nothing" \
+  no_output sh -c "cd '$work/lintian' && exec '$runuser' -u nobody -- lintian --fail-on error,warning \
+    --display-info mirokante_${debian_version}_amd64.changes"
+check "lintian --pedantic on the binary package says nothing" \
+  no_output sh -c "cd '$work/lintian' && exec '$runuser' -u nobody -- lintian --pedantic -I -E \
+    mirokante_${debian_version}_amd64.deb"
 dpkg-deb -x "$deb" "$root"
 check "deb: the behaviour tests of the installed program (sessions, terminal, streams, pipes, command line, signals)" \
   suites "$work/tests-deb" shipped
@@ -140,7 +156,7 @@ check "deb: PIE, stack protector, fortify, relro and immediate binding" \
   hardening-check --nocfprotection "$root/usr/bin/mirokante"
 check "deb: the copyright file and the changelog" \
   sh -c "grep -q '^License: Expat' '$root/usr/share/doc/mirokante/copyright' &&
-    zcat '$root/usr/share/doc/mirokante/changelog.gz' | grep -q '^mirokante ($version)'"
+    zcat '$root/usr/share/doc/mirokante/changelog.Debian.gz' | grep -q '^mirokante ($debian_version)'"
 check "deb: the English manual page renders" \
   renders "$root/usr/share/man/man1/mirokante.1.gz" "EXIT STATUS"
 localedef --no-warnings=ascii -i ja_JP -f UTF-8 "$work/ja_JP.UTF-8" 2>/dev/null

@@ -11,35 +11,40 @@
 #       the web page (web/, built with emscripten): one folder with
 #       index.html at its top, the program's .js and .wasm, xterm.js and its
 #       licence, and README.txt (web/README.txt) on hosting it;
-#   mirokante_VERSION_amd64.deb
-#       made by CPack: /usr/bin/mirokante, the manual pages (docs/mirokante.1,
-#       docs/mirokante.ja.1), the copyright file and the changelog from
-#       packaging/;
 #   mirokante-VERSION.tar.gz
 #       the commit's tree, as committed (tools/make_tarball.py);
+#   mirokante_VERSION.orig.tar.gz, mirokante_DEBVERSION.debian.tar.xz,
+#   mirokante_DEBVERSION.dsc
+#       the Debian source package (debian/), its orig tarball the one above;
+#   mirokante_DEBVERSION_amd64.deb
+#       built from that source package by dpkg-buildpackage and debhelper:
+#       /usr/bin/mirokante, the manual pages, the copyright file and the
+#       changelog from debian/;
 #   SHA256SUMS
-#       the sums of the five.
+#       the sums of the eight.
 #
 # The version is the one of project() in CMakeLists.txt, as CMake reads it;
-# packaging/changelog must have an entry for it, or configuring fails. Every date inside is the commit's
-# (SOURCE_DATE_EPOCH), folders are 0755 and files 0644 in every archive, and
-# no build folder is left in a binary, so two runs on one commit give the same
-# bytes wherever they run and whatever the releaser's umask, locale or git
-# settings. The Linux program is hardened (PIE, stack protector,
-# _FORTIFY_SOURCE=3, full RELRO, stack clash and control-flow protection);
-# the Windows programs keep ASLR and DEP.
+# debian/changelog must have an entry for it (DEBVERSION, the version and
+# its Debian revision), or configuring fails. Every date inside is the commit's
+# (SOURCE_DATE_EPOCH), the Debian packages' the changelog's, folders are 0755
+# and files 0644 in every archive, and no build folder is left in a binary, so
+# two runs on one commit give the same bytes wherever they run and whatever
+# the releaser's umask, locale or git settings. The Linux program is hardened
+# as dpkg-buildflags hardens a Debian package (hardening=+all: PIE, stack
+# protector, _FORTIFY_SOURCE, full RELRO); the Windows programs keep ASLR and
+# DEP.
 #
 # Before it makes or removes anything it refuses: a tree with uncommitted
 # changes or files hidden from git's view of them, which would go into the
 # programs but not into the tarball; an output folder that holds the source,
 # lies inside the tree (but dist/) or in build-release/; a name that starts
 # with '-'; and a second release from the same checkout while one runs. Of
-# the output folder it replaces only its own six files. Builds go to
+# the output folder it replaces only its own nine files. Builds go to
 # build-release/.
 #
 # Needs the build, web and release groups of tools/debian-packages.txt:
 # cmake, ninja, g++, both mingw-w64 cross compilers (posix), emscripten,
-# gzip, dpkg-dev, git and python3, and npm. tests/release_test.sh tests what it made.
+# gzip, dpkg-dev, debhelper, git and python3, and npm. tests/release_test.sh tests what it made.
 set -euo pipefail
 umask 022
 export LC_ALL=C
@@ -104,17 +109,33 @@ configure() {  # folder, then more cmake arguments
 rm -rf "$work"
 configure linux -DMIROKANTE_WINDOWS=OFF
 version="$(cat "$work/linux/version.txt")"
+debian_version="$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)"
 # In byte order, as SHA256SUMS lists them.
 artefacts=("mirokante-$version-web.zip" "mirokante-$version-windows-x64.zip"
            "mirokante-$version-windows-x86.zip" "mirokante-$version.tar.gz"
-           "mirokante_${version}_amd64.deb")
+           "mirokante_${debian_version}.debian.tar.xz" "mirokante_${debian_version}.dsc"
+           "mirokante_${debian_version}_amd64.deb" "mirokante_${version}.orig.tar.gz")
 for artefact in "${artefacts[@]}" SHA256SUMS; do
   rm -f "$dist/$artefact"
 done
 
-cmake --build "$work/linux" >/dev/null
-(cd "$work/linux" && cpack -G DEB >/dev/null)
-cp "$work/linux/mirokante_${version}_amd64.deb" "$dist/"
+python3 "$top/tools/make_tarball.py" --repo "$top" --commit HEAD --prefix "mirokante-$version/" \
+  --out "$dist/mirokante-$version.tar.gz"
+
+# The Debian source package, its orig tarball the release's, and the binary
+# package built from it by debhelper, as a distribution would build it: no
+# tests (the release is tested as shipped), no debug symbols package, and
+# every date the changelog's.
+mkdir -p "$work/debian"
+cp "$dist/mirokante-$version.tar.gz" "$work/debian/mirokante_${version}.orig.tar.gz"
+tar -xzf "$work/debian/mirokante_${version}.orig.tar.gz" -C "$work/debian"
+(cd "$work/debian/mirokante-$version" &&
+  env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS="nocheck noddebs" dpkg-buildpackage -us -uc \
+    >"$work/debian/build.log" 2>&1) || { cat "$work/debian/build.log" >&2; fail "dpkg-buildpackage failed"; }
+for artefact in "mirokante_${debian_version}.debian.tar.xz" "mirokante_${debian_version}.dsc" \
+                "mirokante_${debian_version}_amd64.deb" "mirokante_${version}.orig.tar.gz"; do
+  cp "$work/debian/$artefact" "$dist/"
+done
 
 for pair in x64:x86_64 x86:i686; do
   arch="${pair%%:*}"
@@ -128,9 +149,6 @@ done
 configure web --toolchain "$top/cmake/emscripten.cmake"
 cmake --build "$work/web" >/dev/null
 python3 "$top/tools/make_site_zip.py" --site "$work/web/site" --out "$dist/mirokante-$version-web.zip"
-
-python3 "$top/tools/make_tarball.py" --repo "$top" --commit HEAD --prefix "mirokante-$version/" \
-  --out "$dist/mirokante-$version.tar.gz"
 
 (cd "$dist" && sha256sum "${artefacts[@]}" >SHA256SUMS)
 cat "$dist/SHA256SUMS"
