@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The release folder's archives give every user the same files: SHA256SUMS
 lists the artefacts in byte order, and in every archive (the zips, the
-Debian package's two tarballs, the source tarball) folders are 0755 and
+Debian package's two tarballs, the source tarball, the Debian source
+package's tarball) folders are 0755 and
 files 0644, or 0755 where they are programs.
     tests/archive_modes.py DIST-FOLDER"""
 import io
@@ -43,7 +44,7 @@ def main():
         path = dist / name
         if name.endswith(".zip"):
             archives[name] = zip_modes(path)
-        elif name.endswith(".tar.gz"):
+        elif name.endswith((".tar.gz", ".tar.xz")):
             archives[name] = tar_modes(path.read_bytes())
         elif name.endswith(".deb"):
             for part in ("--ctrl-tarfile", "--fsys-tarfile"):
