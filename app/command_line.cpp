@@ -53,7 +53,8 @@ constexpr Refusal ENGLISH_REFUSAL = {
     text<Utf8("mirokante: one option at a time; try 'mirokante --help'\n")>,
     text<Utf8("mirokante: unknown argument '")>, text<Utf8("'; try 'mirokante --help'\n")>};
 constexpr Refusal JAPANESE_REFUSAL = {
-    text<Utf8("mirokante: オプションは一度に一つだけです。'mirokante --help' で使い方を表示できます。\n")>,
+    text<Utf8("mirokante: オプションは一度に一つだけです。'mirokante --help' "
+              "で使い方を表示できます。\n")>,
     text<Utf8("mirokante: 引数 '")>,
     text<Utf8("' は使えません。'mirokante --help' で使い方を表示できます。\n")>};
 

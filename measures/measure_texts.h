@@ -29,4 +29,3 @@ inline constexpr Text OBESITY_UNDEFINED =
 inline constexpr Text OBESITY_LAST_RULE = text<spaces<28> + asterisks<32> + line_feeds<12>>;
 
 inline constexpr Text MEASURE_PAUSE = continue_pause<2>;
-

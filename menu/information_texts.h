@@ -36,4 +36,3 @@ inline constexpr Text ABOUT_PAUSE = continue_pause<3>;
 inline constexpr Text ABOUT_SCREEN[] = {ABOUT_TOP_RULE,    ABOUT_LINE_1, ABOUT_LINE_2,
                                         ABOUT_LINE_3,      ABOUT_LINE_4, ABOUT_LINE_5,
                                         ABOUT_BOTTOM_RULE, ABOUT_CREDIT};
-

@@ -69,6 +69,7 @@ constexpr bool every_item_starts_with_its_code() {
   return true;
 }
 
-static_assert(every_item_starts_with_its_code(), "a menu item's label does not start with its code");
+static_assert(every_item_starts_with_its_code(),
+              "a menu item's label does not start with its code");
 
 }  // namespace menu_items_check

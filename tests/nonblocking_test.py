@@ -21,13 +21,19 @@ def blocking_run(program, session):
     return subprocess.run(program, input=session, capture_output=True, timeout=TIMEOUT)
 
 
+def on_non_blocking_input(program, stdout):
+    """The program reading a pipe left non-blocking: (it, the pipe's other end)."""
+    read_end, write_end = os.pipe()
+    os.set_blocking(read_end, False)
+    process = subprocess.Popen(program, stdin=read_end, stdout=stdout)
+    os.close(read_end)
+    return process, write_end
+
+
 def check_late_non_blocking_input(program):
     """The answers arrive one byte at a time, well after each prompt."""
     expected = blocking_run(program, SHORT_SESSION)
-    read_end, write_end = os.pipe()
-    os.set_blocking(read_end, False)
-    process = subprocess.Popen(program, stdin=read_end, stdout=subprocess.PIPE)
-    os.close(read_end)
+    process, write_end = on_non_blocking_input(program, subprocess.PIPE)
 
     def type_slowly():
         for byte in SHORT_SESSION:
@@ -49,10 +55,7 @@ def check_late_non_blocking_input(program):
 def check_idle_wait_uses_no_processor(program):
     """Waiting on a non-blocking input that stays empty for a second costs
     the program next to no processor time: it sleeps, it does not spin."""
-    read_end, write_end = os.pipe()
-    os.set_blocking(read_end, False)
-    process = subprocess.Popen(program, stdin=read_end, stdout=subprocess.DEVNULL)
-    os.close(read_end)
+    process, write_end = on_non_blocking_input(program, subprocess.DEVNULL)
     wait_until(lambda: waiting_for_a_descriptor(process.pid), 10)
     time.sleep(1)  # the wait whose processor time is measured
     os.write(write_end, SHORT_SESSION)

@@ -32,24 +32,23 @@ WORD current_attributes(HANDLE console) {
   return info.wAttributes;
 }
 
-// Whether a row of the screen so far holds the menu's quit item.
-bool menu_shown(HANDLE console) {
+// Whether a row of the screen so far holds `text`.
+bool screen_holds(HANDLE console, const wchar_t* text) {
   for (const Row& row : read_screen(console)) {
-    if (row.characters.find(L"00.") != std::wstring::npos) {
+    if (row.characters.find(text) != std::wstring::npos) {
       return true;
     }
   }
   return false;
 }
 
-// Whether a row of the screen so far holds the about screen's credit.
+// The menu's quit item, and the about screen's credit.
+bool menu_shown(HANDLE console) {
+  return screen_holds(console, L"00.");
+}
+
 bool about_shown(HANDLE console) {
-  for (const Row& row : read_screen(console)) {
-    if (row.characters.find(L"product by") != std::wstring::npos) {
-      return true;
-    }
-  }
-  return false;
+  return screen_holds(console, L"product by");
 }
 
 // One try: Ctrl+C `delay` ms after the first coloured screen came out.
