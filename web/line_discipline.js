@@ -86,7 +86,7 @@ export function createLineDiscipline({ write, deliver, columnsOf, columns = 80 }
       } else if (character === "\x04") {
         deliver(text(), line.length === 0);
         line = [];
-      } else if (character >= " " && character !== "\x7f" && !(character >= "\x80" && character < "\xa0")) {
+      } else if (character >= " " && !(character >= "\x80" && character < "\xa0")) {
         place(character);
       }
     }

@@ -78,17 +78,17 @@ function fit() {
     return;
   }
   let fontSize = fontSizeFor(width, guessedCell);
+  let proposed;
   for (;;) {
     if (terminal.options.fontSize !== fontSize) {
       terminal.options.fontSize = fontSize;
     }
-    const proposed = fitAddon.proposeDimensions();
+    proposed = fitAddon.proposeDimensions();
     if (!proposed || proposed.cols >= COLUMNS || fontSize <= SMALLEST_FONT) {
       break;
     }
     fontSize = Math.max(SMALLEST_FONT, Math.round((fontSize - 0.5) * 10) / 10);
   }
-  const proposed = fitAddon.proposeDimensions();
   const rows = Math.max(FEWEST_ROWS, proposed ? proposed.rows : terminal.rows);
   if (rows !== terminal.rows || terminal.cols !== COLUMNS) {
     terminal.resize(COLUMNS, rows);
@@ -129,7 +129,6 @@ let input = { chunks: [], ended: false, wake: null };
 // then "ended", or "failed" when it could not be loaded.
 let phase = "loading";
 let typedAhead = "";
-let typedWhileFailed = false;
 let gridAsked = false;
 const encoder = new TextEncoder();
 let decoder = new TextDecoder();
@@ -202,8 +201,7 @@ function typed(data) {
     if (data.includes("\r")) {
       start();
     }
-  } else if (!typedWhileFailed) {
-    typedWhileFailed = true;
+  } else {
     sayProblem(true);
   }
 }
@@ -344,8 +342,7 @@ again.addEventListener("click", () => {
   }
 });
 terminal.onData(typed);
+// The holder changes size with the window, a turned phone and the bar below.
 new ResizeObserver(fitSoon).observe(holder);
-window.addEventListener("resize", fitSoon);
-window.addEventListener("orientationchange", fitSoon);
 say(TEXTS.loading);
 start();
