@@ -9,58 +9,22 @@ Accessibility, Best Practices and SEO 100, no axe-core violations).
     bench/web_audit.py --site build-web/site
 """
 import argparse
-import gzip
-import http.server
 import json
 import os
 import pathlib
 import subprocess
 import sys
 import tempfile
-import threading
 
 bench = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(bench.parent / "tests"))
 sys.path.insert(0, str(bench.parent / "tests" / "web"))
-from browsers import TYPES, browser  # noqa: E402
-from expected_screens import average_weight, height_prompt, menu, quit_text  # noqa: E402
-from web_test import run_session, average_weight_box, continue_prompt  # noqa: E402
+from browsers import Site, browser  # noqa: E402
+from expected_screens import (average_weight, average_weight_box, continue_prompt,  # noqa: E402
+                              height_prompt, menu, quit_text)
+from web_test import run_session  # noqa: E402
 
 CATEGORIES = ("performance", "accessibility", "best-practices", "seo")
-
-
-def serve_gzipped(site):
-    """The site on 127.0.0.1, each response gzipped when the browser takes it."""
-    class Handler(http.server.SimpleHTTPRequestHandler):
-        extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES)
-
-        def __init__(self, *arguments, **keywords):
-            super().__init__(*arguments, directory=site, **keywords)
-
-        def log_message(self, *arguments):
-            pass
-
-        def do_GET(self):
-            path = pathlib.Path(self.translate_path(self.path))
-            if path.is_dir():
-                path = path / "index.html"
-            if not path.is_file():
-                self.send_error(404)
-                return
-            body = path.read_bytes()
-            self.send_response(200)
-            self.send_header("Content-Type", self.guess_type(str(path)))
-            self.send_header("Cache-Control", "max-age=3600")
-            if "gzip" in self.headers.get("Accept-Encoding", ""):
-                body = gzip.compress(body, 9)
-                self.send_header("Content-Encoding", "gzip")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
 
 
 def lighthouse(url):
@@ -101,8 +65,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
     args = parser.parse_args()
-    server = serve_gzipped(args.site)
-    url = f"http://127.0.0.1:{server.server_port}/index.html"
+    site = Site(args.site, gzipped=True)
+    url = site.url()
     try:
         scores, failing = lighthouse(url)
         driver = browser()
@@ -119,7 +83,7 @@ def main():
         finally:
             driver.quit()
     finally:
-        server.shutdown()
+        site.stop()
     print("Lighthouse, mobile: " + ", ".join(f"{name} {score}" for name, score in scores.items())
           + " (goals: performance at least 95, the others 100)")
     print("audits that cost points: " + ("; ".join(failing) or "none"))

@@ -22,7 +22,7 @@ sys.path.insert(0, str(top / "tests"))
 sys.path.insert(0, str(top / "tests" / "web"))
 from expected_screens import banner, start_question  # noqa: E402
 from harness import wait_until  # noqa: E402
-from web_test import browser, serve  # noqa: E402
+from browsers import browser, serve  # noqa: E402
 
 SHOWN = "続行なら「1」を終了なら「00」を入力してください。"
 # The same start screen, as the program writes it to a terminal.
@@ -84,14 +84,14 @@ def main():
         try:
             driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
             driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH})
-            base = f"http://127.0.0.1:{server.server_port}"
+            base = f"http://127.0.0.1:{server.port}"
             times = {"page": [], "floor": []}
             for _ in range(args.runs):  # side by side, so that drift hits both
                 times["page"].append(time_to_start_question(driver, f"{base}/index.html"))
                 times["floor"].append(time_to_start_question(driver, f"{base}/floor.html"))
         finally:
             driver.quit()
-            server.shutdown()
+            server.stop()
     page, floor = (statistics.median(times[name]) for name in ("page", "floor"))
     print(f"start question shown: {page:.1f} ms against the floor's {floor:.1f} ms: "
           f"{page / floor:.2f}x (medians of {args.runs} cold loads each; goal at most 1.2x)")

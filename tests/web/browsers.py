@@ -2,9 +2,10 @@
 Debian's Chromium (headless, through chromedriver) or WebKit (WebKitGTK's
 MiniBrowser through WebKitWebDriver, in an Xvfb display of its own), both
 through Debian's python3-selenium; and windows of a given size in each."""
-import functools
+import gzip
 import http.server
 import os
+import pathlib
 import subprocess
 import threading
 import time
@@ -22,10 +23,11 @@ TYPES = {".wasm": "application/wasm", ".mjs": "text/javascript", ".js": "text/ja
 class Site:
     """The site served on 127.0.0.1 from `folder`, which may be changed
     while it is served; files named in `slow` wait LOADING_SECONDS first,
-    those in `missing` are not found."""
+    those in `missing` are not found; `gzipped`, every file is sent gzipped
+    to a browser that takes it, as a real host sends it."""
 
-    def __init__(self, folder, slow=(), missing=()):
-        self.folder, self.slow, self.missing = folder, slow, missing
+    def __init__(self, folder, slow=(), missing=(), gzipped=False):
+        self.folder, self.slow, self.missing, self.gzipped = folder, slow, missing, gzipped
         site = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -44,7 +46,25 @@ class Site:
                     return
                 if name in site.slow:
                     time.sleep(LOADING_SECONDS)
-                super().do_GET()
+                if site.gzipped and "gzip" in self.headers.get("Accept-Encoding", ""):
+                    self.send_gzipped()
+                else:
+                    super().do_GET()
+
+            def send_gzipped(self):
+                path = pathlib.Path(self.translate_path(self.path))
+                if path.is_dir():
+                    path = path / "index.html"
+                if not path.is_file():
+                    self.send_error(404)
+                    return
+                body = gzip.compress(path.read_bytes(), 9)
+                self.send_response(200)
+                self.send_header("Content-Type", self.guess_type(str(path)))
+                self.send_header("Content-Encoding", "gzip")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
 
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.port = self.server.server_port
