@@ -13,7 +13,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (SGR, job_control_shell, read_until, reading_input,  # noqa: E402
+from harness import (SGR, colour_after, job_control_shell, read_until, reading_input,  # noqa: E402
                      report, required_options, wait_until)
 from signals_test import child_of  # noqa: E402
 
@@ -30,12 +30,7 @@ def final_colour(transcript):
     number, or None for its own."""
     colour = None
     for match in SGR.finditer(transcript.decode("utf-8", "replace")):
-        for parameter in match.group(1).split(";"):
-            number = int(parameter) if parameter else 0
-            if number in (0, 39):
-                colour = None
-            elif 30 <= number <= 37 or 90 <= number <= 97:
-                colour = number
+        colour = colour_after(match, colour)
     return colour
 
 

@@ -148,6 +148,18 @@ CURSOR_FORWARD = re.compile(r"\x1b\[([0-9]*)C")
 OTHER_ESCAPE = re.compile(r"\x1b\[[?0-9;]*[A-Za-ln-z]")
 
 
+def colour_after(sgr, colour):
+    """The foreground colour (an SGR number, None for the terminal's own)
+    once the SGR sequence matched by `sgr` has come after `colour`."""
+    for parameter in sgr.group(1).split(";"):
+        number = int(parameter) if parameter else 0
+        if number in (0, 39):
+            colour = None
+        elif 30 <= number <= 37 or 90 <= number <= 97:
+            colour = number
+    return colour
+
+
 def screen_lines(transcript):
     """The complete lines a transcript shows, each as its text without
     trailing blanks and the set of foreground colours (SGR numbers, None for
@@ -170,12 +182,7 @@ def screen_lines(transcript):
             if not character.isspace():
                 colours.add(colour)
         if match:
-            for parameter in match.group(1).split(";"):
-                number = int(parameter) if parameter else 0
-                if number == 0 or number == 39:
-                    colour = None
-                elif 30 <= number <= 37 or 90 <= number <= 97:
-                    colour = number
+            colour = colour_after(match, colour)
             at = match.end()
     return lines, text.strip(" ")
 
