@@ -89,19 +89,22 @@ unpacked="$work/zip-web"
 mkdir "$unpacked"
 python3 -m zipfile -e "$dist/mirokante-$version-web.zip" "$unpacked"
 site="$unpacked/mirokante-$version-web"
-check "web zip: one folder with index.html at its top, the program, xterm.js, its addons and their licences" \
-  only_these_files "$unpacked" "mirokante-$version-web/index.html" "mirokante-$version-web/page.js" \
-  "mirokante-$version-web/page.css" "mirokante-$version-web/line_discipline.js" \
-  "mirokante-$version-web/japanese_width.js" "mirokante-$version-web/char_widths.js" \
-  "mirokante-$version-web/favicon.ico" "mirokante-$version-web/README.txt" \
-  "mirokante-$version-web/manifest.webmanifest" "mirokante-$version-web/service-worker.js" \
-  "mirokante-$version-web/icon-192.png" "mirokante-$version-web/icon-512.png" \
-  "mirokante-$version-web/icon-maskable-512.png" "mirokante-$version-web/apple-touch-icon.png" \
-  "mirokante-$version-web/mirokante.js" "mirokante-$version-web/mirokante.wasm" \
-  "mirokante-$version-web/xterm/xterm.mjs" "mirokante-$version-web/xterm/xterm.css" \
-  "mirokante-$version-web/xterm/LICENSE" "mirokante-$version-web/xterm/addon-fit.mjs" \
-  "mirokante-$version-web/xterm/addon-fit.LICENSE" "mirokante-$version-web/xterm/addon-webgl.mjs" \
-  "mirokante-$version-web/xterm/addon-webgl.LICENSE"
+check "web zip: one folder with index.html at its top, xterm.js and its licence, and the page's scripts, styles and program, each named after its content" \
+  python3 -c '
+import hashlib, pathlib, re, sys
+folder = pathlib.Path(sys.argv[1])
+plain = {"index.html", "favicon.ico", "README.txt", "manifest.webmanifest", "service-worker.js",
+         "icon-192.png", "icon-512.png", "icon-maskable-512.png", "apple-touch-icon.png",
+         "xterm/LICENSE"}
+named = {"page.js", "page.css", "watch.js", "screen_size.js", "keyboard.js", "line_discipline.js",
+         "japanese_width.js", "char_widths.js", "mirokante.js", "mirokante.wasm", "xterm/xterm.mjs",
+         "xterm/xterm.css"}
+found = sorted(path.relative_to(folder).as_posix() for path in folder.rglob("*") if path.is_file())
+hashed = [re.fullmatch(r"(.*)\.([0-9a-f]{12})(\.[a-z]+)", name) for name in found]
+names = sorted(f"{m[1]}{m[3]}" if m else name for m, name in zip(hashed, found))
+sys.exit(0 if names == sorted(plain | named) and all(
+    hashlib.sha256((folder / m[0]).read_bytes()).hexdigest()[:12] == m[2] for m in hashed if m)
+    else print(found) or 1)' "$site"
 tests_for tests-web --toolchain "$top/cmake/emscripten.cmake" -DMIROKANTE_TEST_SITE="$site"
 check "web zip: the page's tests in headless Chromium, served from the unpacked folder" \
   suites "$work/tests-web" web

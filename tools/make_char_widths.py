@@ -8,8 +8,11 @@ Two columns: East Asian Wide and Full-width, and East Asian Ambiguous (β,
 ○, ①, Cyrillic, box drawing...), which a Japanese console draws wide and
 the program's screens are laid out for. No column: combining marks, format
 characters (joiners, variation selectors) and emoji skin tones, which
-change the character before them. One column: all else. With --check, says
-whether OUT is what would be written, and writes nothing."""
+change the character before them. One column: all else. Apart: the format
+characters that draw nothing whatever they follow (a zero-width space, a
+soft hyphen, direction marks), which the page never sends; not the joiner
+and the tags that are part of an emoji. With --check, says whether OUT is
+what would be written, and writes nothing."""
 import argparse
 import sys
 import unicodedata
@@ -20,6 +23,9 @@ WIDE_BY_DEFAULT = [(0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xF900, 0xFAFF), (0x2000
 SKIN_TONES = (0x1F3FB, 0x1F3FF)
 HANGUL_VOWELS_AND_FINALS = (0x1160, 0x11FF)
 SOFT_HYPHEN = 0xAD
+# Format characters that are part of the character they follow: the
+# zero-width joiner of emoji sequences and the tags of a subdivision's flag.
+JOINING_FORMATS = [(0x200D, 0x200D), (0xE0020, 0xE007F)]
 
 
 def columns(code):
@@ -35,10 +41,15 @@ def columns(code):
     return 1
 
 
-def ranges_of(width):
+def draws_nothing(code):
+    return unicodedata.category(chr(code)) == "Cf" and \
+        not any(first <= code <= last for first, last in JOINING_FORMATS)
+
+
+def ranges_of(kind):
     found, start = [], None
     for code in range(0x110000 + 1):
-        inside = code <= 0x10FFFF and columns(code) == width
+        inside = code <= 0x10FFFF and kind(code)
         if inside and start is None:
             start = code
         elif not inside and start is not None:
@@ -82,7 +93,9 @@ def contents():
             f'export const UNICODE_VERSION = "{unicodedata.unidata_version}";\n'
             "// Runs of code points: each its distance from the end of the run before,\n"
             "// then \"-\" and its length less one where longer than one, in base 36.\n"
-            + as_javascript("TWO_COLUMNS", ranges_of(2)) + as_javascript("NO_COLUMN", ranges_of(0)))
+            + as_javascript("TWO_COLUMNS", ranges_of(lambda code: columns(code) == 2))
+            + as_javascript("NO_COLUMN", ranges_of(lambda code: columns(code) == 0))
+            + as_javascript("DRAWS_NOTHING", ranges_of(draws_nothing)))
 
 
 def main():

@@ -2,7 +2,7 @@
 // characters such as β two, as the screens are drawn for), and the same
 // rule as a Unicode version for xterm.js, so that the terminal and the line
 // discipline count alike.
-import { NO_COLUMN, TWO_COLUMNS } from "./char_widths.js";
+import { DRAWS_NOTHING, NO_COLUMN, TWO_COLUMNS } from "./char_widths.js";
 
 function unpack(runs) {
   const starts = [];
@@ -20,6 +20,7 @@ function unpack(runs) {
 
 const TWO = unpack(TWO_COLUMNS);
 const NONE = unpack(NO_COLUMN);
+const INVISIBLE = unpack(DRAWS_NOTHING);
 
 function inside({ starts, ends }, code) {
   let low = 0;
@@ -45,6 +46,12 @@ export function columnsOf(code) {
     return 0;
   }
   return inside(TWO, code) ? 2 : 1;
+}
+
+// A format character that shows nothing whatever it follows (a zero-width
+// space, a soft hyphen, a direction mark), unlike the joiner of an emoji.
+export function drawsNothing(code) {
+  return code >= 0x7f && inside(INVISIBLE, code);
 }
 
 // xterm.js keeps a character's properties packed in a number: its width

@@ -6,23 +6,44 @@
 // into a line: the sequences of arrows, function and editing keys, Escape
 // and other control characters are dropped.
 const ESC = "\x1b";
+const BEL = "\x07";
 
-// The escape sequences a terminal's keys send: CSI (ESC [ parameters, then
-// a final byte), SS3 (ESC O and one character) and Alt (ESC and one).
+// The escape sequences that keys send or a paste may hold: CSI (ESC [,
+// parameters, a final byte), SS3 (ESC O and one character), the strings
+// of OSC, DCS, SOS, PM and APC (ESC ], P, X, ^ or _, up to BEL or ESC \),
+// and Alt with a key (ESC and one character, on its own in `data`, as a
+// key sends it). Anywhere else an ESC is dropped alone, so that a pasted
+// ESC takes nothing with it.
 function sequenceLength(data, at) {
-  if (data[at + 1] === "[") {
+  const kind = data[at + 1];
+  if (kind === "[") {
     let end = at + 2;
     while (end < data.length && !(data.charCodeAt(end) >= 0x40 && data.charCodeAt(end) <= 0x7e)) {
       end += 1;
     }
-    return end + 1 - at;
+    return Math.min(data.length, end + 1) - at;
   }
-  return Math.min(data.length - at, data[at + 1] === "O" ? 3 : 2);
+  if (kind === "O") {
+    return Math.min(data.length - at, 3);
+  }
+  if ("]PX^_".includes(kind ?? "-")) {
+    for (let end = at + 2; end < data.length; end++) {
+      if (data[end] === BEL) {
+        return end + 1 - at;
+      }
+      if (data[end] === ESC && data[end + 1] === "\\") {
+        return end + 2 - at;
+      }
+    }
+    return data.length - at;
+  }
+  return at === 0 && data.length === 2 ? 2 : 1;
 }
 
 // write(text): to the screen; deliver(text, ended): to the program;
-// columnsOf(code point): the columns a character takes.
-export function createLineDiscipline({ write, deliver, columnsOf, columns = 80 }) {
+// columnsOf(code point): the columns a character takes; drawsNothing(code
+// point): whether it shows nothing, whatever it follows.
+export function createLineDiscipline({ write, deliver, columnsOf, drawsNothing, columns = 80 }) {
   // Where the cursor stands: its column (columns itself while a wrap is
   // pending), and its row counted from the row the line began on.
   let column = 0;
@@ -31,16 +52,20 @@ export function createLineDiscipline({ write, deliver, columnsOf, columns = 80 }
   // characters of no columns ride on the one before.
   let line = [];
 
+  // What the screen shows is what the program gets: a character that draws
+  // nothing, or one of no width with nothing of the line's to ride on, is
+  // neither drawn nor sent.
   function place(character) {
-    const width = columnsOf(character.codePointAt(0));
+    const code = character.codePointAt(0);
+    if (drawsNothing(code)) {
+      return;
+    }
+    const width = columnsOf(code);
     const last = line[line.length - 1];
     if (width === 0) {
       if (last && last.shown) {
         last.text += character;
         write(character);
-      } else {
-        // Nothing on the line to join: sent, but not drawn.
-        line.push({ text: character, shown: false });
       }
       return;
     }

@@ -1,21 +1,18 @@
-// The page: xterm.js at 80 columns sized to the window, the line discipline
-// in front of the program, and the session's life (loading, running, ended,
-// or failed to load), said in the bar below the terminal.
+// The page: xterm.js at 80 columns and at least 25 rows (screen_size.js),
+// the line discipline in front of the program, and the session's life
+// (loading, running, ended, or failed to load), said in the bar below the
+// terminal, with the text size the user chooses there.
 // window.mirokante.terminal is the xterm Terminal.
 import { Terminal } from "./xterm/xterm.mjs";
-import { FitAddon } from "./xterm/addon-fit.mjs";
 import createMirokante from "./mirokante.js";
-import { JAPANESE_CONSOLE, columnsOf } from "./japanese_width.js";
+import { JAPANESE_CONSOLE, columnsOf, drawsNothing } from "./japanese_width.js";
 import { createLineDiscipline } from "./line_discipline.js";
+import { COLUMNS, createScreenSize, firstSize } from "./screen_size.js";
+import { attachKeyboard } from "./keyboard.js";
 
-const COLUMNS = 80;
 const FONT = '"Noto Sans Mono CJK JP", "Source Han Mono", "MS Gothic", "Osaka-Mono", monospace';
-const SMALLEST_FONT = 4;
-const FEWEST_ROWS = 2;
 const TEXTS = {
-  loading: "プログラムを読み込んでいます…",
   ended: "プログラムは終了しました。Enter キーかボタンで、もう一度始めます。",
-  failed: "プログラムを読み込めませんでした。ネットワークの接続を確かめて、ページを再読み込みしてください。",
   typedWhileFailed: "入力した内容はプログラムに届いていません。",
   input: "答えの入力欄。半角の数字を入力して Enter キーを押します。",
 };
@@ -24,39 +21,18 @@ const holder = document.getElementById("terminal");
 const status = document.getElementById("status");
 const problem = document.getElementById("problem");
 const again = document.getElementById("again");
+const tabHint = document.getElementById("tab-hint");
+const larger = document.getElementById("larger");
+const smaller = document.getElementById("smaller");
+// The bar's texts for loading and for a failed load are the page's own.
+const loadingText = status.textContent;
+const failedText = problem.textContent;
 
-// --- Sizing: 80 columns across the holder's width, as many rows as fit
-// its height, both from the cells as drawn.
-
-// A cell of the font at 100 px, as a canvas draws it: a first guess, made
-// before the terminal exists, so that it opens at about its size.
-function cellAt100() {
-  const context = document.createElement("canvas").getContext("2d");
-  context.font = `100px ${FONT}`;
-  const metrics = context.measureText("W");
-  const height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
-  return { width: metrics.width / 100, height: (height || 120) / 100 };
-}
-
-// The width the terminal may take: the fit addon keeps room for the
-// scroll bar beside the 80 columns.
-const SCROLL_BAR = 14;
-
-function fontSizeFor(width, cell) {
-  const size = Math.floor(((width - SCROLL_BAR) / COLUMNS / cell.width) * 10) / 10;
-  return Math.max(SMALLEST_FONT, size);
-}
-
-const guessedCell = cellAt100();
-const firstFontSize = fontSizeFor(holder.clientWidth, guessedCell);
-const firstRows = Math.max(
-  FEWEST_ROWS,
-  Math.floor(holder.clientHeight / Math.ceil(firstFontSize * guessedCell.height)));
-
+const opening = firstSize(holder, FONT);
 const terminal = new Terminal({
   cols: COLUMNS,
-  rows: firstRows,
-  fontSize: firstFontSize,
+  rows: opening.rows,
+  fontSize: opening.fontSize,
   fontFamily: FONT,
   lineHeight: 1.0,
   convertEol: true,
@@ -64,49 +40,9 @@ const terminal = new Terminal({
   scrollback: 5000,
   allowProposedApi: true,
 });
-const fitAddon = new FitAddon();
-terminal.loadAddon(fitAddon);
 terminal.unicode.register(JAPANESE_CONSOLE);
 terminal.unicode.activeVersion = JAPANESE_CONSOLE.version;
 window.mirokante = { terminal };
-
-// The font as large as lets 80 cells fit, then the rows that fit, both as
-// the renderer measures its cells.
-function fit() {
-  const width = holder.clientWidth;
-  if (width === 0 || !terminal.element) {
-    return;
-  }
-  let fontSize = fontSizeFor(width, guessedCell);
-  let proposed;
-  for (;;) {
-    if (terminal.options.fontSize !== fontSize) {
-      terminal.options.fontSize = fontSize;
-    }
-    proposed = fitAddon.proposeDimensions();
-    if (!proposed || proposed.cols >= COLUMNS || fontSize <= SMALLEST_FONT) {
-      break;
-    }
-    fontSize = Math.max(SMALLEST_FONT, Math.round((fontSize - 0.5) * 10) / 10);
-  }
-  const rows = Math.max(FEWEST_ROWS, proposed ? proposed.rows : terminal.rows);
-  if (rows !== terminal.rows || terminal.cols !== COLUMNS) {
-    terminal.resize(COLUMNS, rows);
-  }
-}
-
-// Once the layout has settled: a turned phone first lays the page out at
-// its new width while the old terminal still stands in it.
-let fitPending = false;
-function fitSoon() {
-  if (!fitPending) {
-    fitPending = true;
-    requestAnimationFrame(() => {
-      fitPending = false;
-      fit();
-    });
-  }
-}
 
 // --- The bar below the terminal.
 
@@ -115,7 +51,7 @@ function say(text) {
 }
 
 function sayProblem(typedMeanwhile) {
-  problem.textContent = TEXTS.failed + (typedMeanwhile ? TEXTS.typedWhileFailed : "");
+  problem.textContent = failedText + (typedMeanwhile ? TEXTS.typedWhileFailed : "");
   problem.hidden = false;
   say("");
 }
@@ -129,7 +65,7 @@ let input = { chunks: [], ended: false, wake: null };
 // then "ended", or "failed" when it could not be loaded.
 let phase = "loading";
 let typedAhead = "";
-let gridAsked = false;
+let keptAsked = false;
 const encoder = new TextEncoder();
 let decoder = new TextDecoder();
 
@@ -149,8 +85,16 @@ const discipline = createLineDiscipline({
   write: (text) => terminal.write(text),
   deliver,
   columnsOf,
+  drawsNothing,
   columns: COLUMNS,
 });
+
+// The session's phase, on the body for the page's watcher and its style.
+function enter(next) {
+  phase = next;
+  document.body.dataset.phase = next;
+  tabHint.classList.toggle("unseen", next !== "running");
+}
 
 function shownByProgram(bytes) {
   const text = decoder.decode(bytes, { stream: true });
@@ -162,12 +106,11 @@ async function read(capacity) {
   if (phase === "loading") {
     // The banner and the first question are out: what was typed while the
     // program loaded is answered now, below them.
-    phase = "running";
-    if (!gridAsked) {
-      // Not before: loading the renderer, or the files for offline use,
-      // would keep the first screen waiting.
-      gridAsked = true;
-      setTimeout(drawOnTheGrid, 0);
+    enter("running");
+    if (!keptAsked) {
+      // Not before: fetching the files for offline use would keep the
+      // first screen waiting.
+      keptAsked = true;
       setTimeout(keepForOffline, 0);
     }
     const ahead = typedAhead;
@@ -215,7 +158,7 @@ const wasmBinary = fetch(new URL("mirokante.wasm", import.meta.url)).then((got) 
 });
 
 function ended() {
-  phase = "ended";
+  enter("ended");
   terminal.write("\x1b[?25l", () => {
     again.hidden = false;
     say(TEXTS.ended);
@@ -234,7 +177,7 @@ function instantiate() {
 let nextProgram = instantiate();
 
 async function start() {
-  phase = "loading";
+  enter("loading");
   input = { chunks: [], ended: false, wake: null };
   decoder = new TextDecoder();
   discipline.reset();
@@ -245,7 +188,7 @@ async function start() {
   try {
     program = await (nextProgram || instantiate());
   } catch (error) {
-    phase = "failed";
+    enter("failed");
     sayProblem(typedAhead.length > 0);
     console.info("mirokante could not be loaded:", error);
     return;
@@ -259,79 +202,25 @@ async function start() {
   terminal.write("", ended);
 }
 
-// --- Keys the terminal does not take.
-
-function keyForThePage(event) {
-  if (event.type !== "keydown") {
-    return false;
-  }
-  // Copy as a desktop terminal does: with text selected, Ctrl+C (Cmd+C)
-  // is the browser's copy, which the terminal answers with the selection.
-  const command = event.ctrlKey || event.metaKey;
-  if (command && event.key.toLowerCase() === "c") {
-    return terminal.hasSelection();
-  }
-  // Ctrl+V (Cmd+V) is the browser's paste, which the terminal takes as typed
-  // text, rather than a control character to drop.
-  if (command && event.key.toLowerCase() === "v") {
-    return true;
-  }
-  // After the end, Tab moves the focus on to the button, as on any page;
-  // while the program runs, the terminal keeps it (Shift+Tab is a key like
-  // any other, and puts nothing into the line).
-  return event.key === "Tab" && phase !== "running";
-}
-
-// The WebGL renderer draws every cell on its grid; where WebGL is missing
-// or lost, the terminal keeps drawing with the DOM.
-async function drawOnTheGrid() {
-  try {
-    const { WebglAddon } = await import("./xterm/addon-webgl.mjs");
-    const webgl = new WebglAddon();
-    webgl.onContextLoss(() => {
-      webgl.dispose();
-      fitSoon();
-    });
-    terminal.loadAddon(webgl);
-  } catch (error) {
-    console.info("drawing without WebGL:", error);
-  }
-  fit();
-}
-
-// Text inserted with no key pressed (dictation, a character picker, some
-// phone keyboards): the terminal takes it only without screen-reader mode,
-// so the page hands it on itself. Text that came with a key press is the
-// terminal's, and an input method's composition too.
-function takeInsertedText(textarea) {
-  let keyDownSinceInput = false;
-  textarea.addEventListener("keydown", () => {
-    keyDownSinceInput = true;
-  }, true);
-  textarea.addEventListener("input", (event) => {
-    const byKey = keyDownSinceInput;
-    keyDownSinceInput = false;
-    if (!byKey && event.inputType === "insertText" && event.data && !event.isComposing) {
-      typed(event.data);
-      textarea.value = "";
-    }
-  });
-}
-
 // Offline after one visit, where the browser allows a service worker (a
 // page from https, or from this computer); elsewhere (plain http from
 // another host) the page simply is not kept.
+// A release served since the worker was last fetched is fetched now, and
+// taken over by the next load, rather than at some later visit.
+// window.mirokante.kept settles once that is done.
 function keepForOffline() {
   if ("serviceWorker" in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register("service-worker.js").catch((error) => {
-      console.info("the page is not kept for offline use:", error);
-    });
+    window.mirokante.kept = navigator.serviceWorker.register("service-worker.js")
+      .then((registration) => registration.update())
+      .catch((error) => {
+        console.info("the page is not kept for offline use:", error);
+      });
   }
 }
 
-terminal.attachCustomKeyEventHandler((event) => !keyForThePage(event));
 terminal.open(holder);
-takeInsertedText(terminal.textarea);
+const size = createScreenSize({ terminal, holder, guess: opening.guess, changed: showTextSize });
+attachKeyboard({ terminal, typed, running: () => phase === "running" });
 terminal.textarea.setAttribute("aria-label", TEXTS.input);
 // Every answer is a number: phones offer their number keys first.
 terminal.textarea.setAttribute("inputmode", "numeric");
@@ -342,7 +231,25 @@ again.addEventListener("click", () => {
   }
 });
 terminal.onData(typed);
-// The holder changes size with the window, a turned phone and the bar below.
-new ResizeObserver(fitSoon).observe(holder);
-say(TEXTS.loading);
+terminal.onCursorMove(() => size.keepCursorInView());
+
+function showTextSize() {
+  larger.disabled = !size.canGrow();
+  smaller.disabled = !size.canShrink();
+}
+
+// The text size: the terminal keeps the focus while a session runs.
+for (const [button, change] of [[larger, size.larger], [smaller, size.smaller]]) {
+  button.addEventListener("click", () => {
+    change();
+    if (phase === "running") {
+      terminal.focus();
+    }
+  });
+}
+// The holder changes size with the window, a turned phone, browser zoom and
+// the bar below.
+new ResizeObserver(size.fitSoon).observe(holder);
+size.fit();
+say(loadingText);
 start();

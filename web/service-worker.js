@@ -1,9 +1,11 @@
 // The site's service worker: at install it caches every file of the site,
 // and it serves them from there, so that after one visit the page works
-// with no network. The cache is named after the release and the files'
-// content (tools/make_service_worker.py fills in both when the site is put
-// together), so a new release served is cached anew at the next visit, and
-// the old cache is deleted once the new one is in use.
+// with no network. The cache is named after the content of every file
+// (tools/make_site.py writes it, and the list of files, when it puts the
+// site together), whatever the release's version, so a changed site served
+// is cached anew at the next visit, and the old cache is deleted once the
+// new one is in use. The page's files are named after their content too, so
+// whichever cache or server answers, a page runs one release's files.
 const CACHE_PREFIX = `mirokante ${self.registration.scope} `;
 const CACHE = CACHE_PREFIX + "@RELEASE@";
 // Relative to this worker, which stands at the top of the site.
@@ -38,8 +40,9 @@ self.addEventListener("fetch", (event) => {
   }
   event.respondWith((async () => {
     const cache = await caches.open(CACHE);
-    // The site's folder itself is its index.html.
-    const asked = url.href === self.registration.scope ? new URL("index.html", url) : request;
+    // The site's folder itself is its index.html, with or without a query.
+    const folder = url.origin + url.pathname === self.registration.scope;
+    const asked = folder ? new URL("index.html", self.registration.scope).href : request;
     return (await cache.match(asked, { ignoreSearch: true })) || fetch(request);
   })());
 });

@@ -6,6 +6,7 @@ import gzip
 import http.server
 import os
 import pathlib
+import re
 import subprocess
 import threading
 import time
@@ -20,14 +21,23 @@ TYPES = {".wasm": "application/wasm", ".mjs": "text/javascript", ".js": "text/ja
          ".webmanifest": "application/manifest+json"}
 
 
+def plain_name(name):
+    """A file's name without the hash of its content: page.0123456789ab.js
+    is page.js."""
+    return re.sub(r"\.[0-9a-f]{12}(\.[a-z]+)$", r"\1", name)
+
+
 class Site:
     """The site served on 127.0.0.1 from `folder`, which may be changed
-    while it is served; files named in `slow` wait LOADING_SECONDS first,
-    those in `missing` are not found; `gzipped`, every file is sent gzipped
-    to a browser that takes it, as a real host sends it."""
+    while it is served. Files are named as before their content's hash:
+    those in `slow` wait LOADING_SECONDS first, those in `missing` are not
+    found, those in `mistyped` are sent as plain text and those in `broken`
+    end in a syntax error. `gzipped`, every file is sent gzipped to a
+    browser that takes it, as a real host sends it."""
 
-    def __init__(self, folder, slow=(), missing=(), gzipped=False):
+    def __init__(self, folder, slow=(), missing=(), gzipped=False, mistyped=(), broken=()):
         self.folder, self.slow, self.missing, self.gzipped = folder, slow, missing, gzipped
+        self.mistyped, self.broken = mistyped, broken
         site = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -40,28 +50,36 @@ class Site:
                 pass
 
             def do_GET(self):
-                name = self.path.split("?")[0].rsplit("/", 1)[-1]
+                # Always the file itself: a site changed within the second
+                # of its last change would be "not modified" by its time.
+                del self.headers["If-Modified-Since"]
+                name = plain_name(self.path.split("?")[0].rsplit("/", 1)[-1])
                 if name in site.missing:
                     self.send_error(404)
                     return
                 if name in site.slow:
                     time.sleep(LOADING_SECONDS)
-                if site.gzipped and "gzip" in self.headers.get("Accept-Encoding", ""):
-                    self.send_gzipped()
+                gzipped = site.gzipped and "gzip" in self.headers.get("Accept-Encoding", "")
+                if gzipped or name in site.mistyped or name in site.broken:
+                    self.send_changed(name, gzipped)
                 else:
                     super().do_GET()
 
-            def send_gzipped(self):
+            def send_changed(self, name, gzipped):
                 path = pathlib.Path(self.translate_path(self.path))
                 if path.is_dir():
                     path = path / "index.html"
                 if not path.is_file():
                     self.send_error(404)
                     return
-                body = gzip.compress(path.read_bytes(), 9)
+                body = path.read_bytes() + (b"\n}(;\n" if name in site.broken else b"")
+                kind = "text/plain" if name in site.mistyped else self.guess_type(str(path))
+                if gzipped:
+                    body = gzip.compress(body, 9)
                 self.send_response(200)
-                self.send_header("Content-Type", self.guess_type(str(path)))
-                self.send_header("Content-Encoding", "gzip")
+                self.send_header("Content-Type", kind)
+                if gzipped:
+                    self.send_header("Content-Encoding", "gzip")
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
                 self.wfile.write(body)
@@ -79,8 +97,8 @@ class Site:
         self.server.server_close()
 
 
-def serve(folder, slow=(), missing=()):
-    return Site(folder, slow, missing)
+def serve(folder, slow=(), missing=(), mistyped=(), broken=()):
+    return Site(folder, slow, missing, mistyped=mistyped, broken=broken)
 
 
 def chromium(*flags):

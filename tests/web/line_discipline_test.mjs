@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import test from "node:test";
 
-import { columnsOf } from "../../web/japanese_width.js";
+import { columnsOf, drawsNothing } from "../../web/japanese_width.js";
 import { createLineDiscipline } from "../../web/line_discipline.js";
 
 const COLUMNS = 80;
@@ -64,7 +64,7 @@ function session(prompt = "") {
   const delivered = [];
   const discipline = createLineDiscipline({
     write: shown.write, deliver: (text, ended) => delivered.push([text, ended]), columnsOf,
-    columns: COLUMNS,
+    drawsNothing, columns: COLUMNS,
   });
   shown.write(prompt);
   discipline.shown(prompt);
@@ -127,13 +127,31 @@ test("characters of no width are taken back with the one they follow", () => {
   }
 });
 
-test("a character of no width first on the line is sent but not drawn", () => {
-  const { discipline, delivered, shown } = session("? ");
-  discipline.typed("\ufe0f1");
-  assert.equal(shown.text(), "? 1");
-  discipline.typed("\x7f\x7f\x7f\r");
-  assert.deepEqual(delivered, [["\n", false]]);
-  assert.equal(shown.text(), "?");
+test("what draws nothing is neither drawn nor sent", () => {
+  for (const [typed, sent] of [
+    ["\ufe0f1", "1"], ["\u200d1", "1"], ["\u03011", "1"], ["1\u200b7", "17"], ["1\u00ad7", "17"],
+    ["\u200e1\u2060\ufeff0", "10"], ["1\u{e0001}", "1"],
+  ]) {
+    const { discipline, delivered, shown } = session("? ");
+    discipline.typed(typed);
+    assert.equal(shown.text(), "? " + sent, JSON.stringify(typed));
+    discipline.typed("\r");
+    assert.deepEqual(delivered, [[sent + "\n", false]], JSON.stringify(typed));
+  }
+});
+
+test("a pasted escape sequence is dropped whole, and a lone ESC alone", () => {
+  for (const [pasted, sent] of [
+    ["1\x1b70", "170"], ["1\x1b[31m70", "170"], ["1\x1bOP70", "170"],
+    ["1\x1b]0;title\x0770", "170"], ["1\x1b]8;;http://x\x1b\\70", "170"],
+    ["1\x1bP1$r\x1b\\70", "170"], ["1\x1b_note\x0770", "170"], ["170\x1b", "170"],
+    ["1\x1b]unended 70", "1"],
+  ]) {
+    const { discipline, delivered } = session();
+    discipline.typed(pasted);
+    discipline.typed("\r");
+    assert.deepEqual(delivered, [[sent + "\n", false]], JSON.stringify(pasted));
+  }
 });
 
 test("Ctrl+D ends the input on an empty line, and sends a line without its end", () => {

@@ -1,0 +1,411 @@
+"""The page's size and layout: 80 columns and at least 25 rows, the font
+the largest that fits both but never below 12 CSS px, the terminal centred
+or panning in its holder, and the page itself never scrolled; after every
+answer what was just written is in view, at the sizes people use; a phone
+keeps 80 columns and a tap opens a numeric keyboard; browser zoom and the
+bar's text-size control enlarge the text, which is remembered, with the
+cursor kept in view; every box's edge stands in its border's column, in
+the pixels drawn."""
+import time
+
+from expected_screens import (TITLE, about, average_weight, average_weight_box, continue_prompt,
+                              daily_calories, daily_calories_box, height_prompt, menu,
+                              obesity_box, obesity_degree, obesity_height_prompt, quit_text,
+                              version, weight_prompt)
+from harness import wait_until
+
+from browsers import emulate, is_chromium
+from page_driver import (PIXELS, SETTLE_SECONDS, START, ended_shown, run_session, settles_at,
+                         tidy, type_line)
+
+TEXT_SIZES = (1, 1.25, 1.5, 2, 2.5, 3)
+LEGIBLE = 12
+
+def check_phone(driver, site):
+    """A phone's window, upright or on its side, keeps 80 columns; the page
+    never scrolls sideways (the terminal pans in its holder), and a tap
+    opens a numeric keyboard."""
+    url = site.url()
+    failures = []
+    for width, height in ((390, 844), (844, 390)):
+        emulate(driver, width, height, True)
+        failures += [f"{width} x {height}: {failure}"
+                     for failure in run_session(driver, url, [("1", menu), ("0", quit_text)])]
+        sizes = driver.execute_script("""
+const holder = document.getElementById('terminal').getBoundingClientRect();
+return {cols: window.mirokante.terminal.cols, scroll: document.documentElement.scrollWidth,
+        right: holder.right, window: window.innerWidth, scrolled: window.scrollX};""")
+        # Against the device's width: a phone's browser widens its layout to
+        # whatever the page's content needs. (WebKit's window may be wider
+        # than asked: see emulate.)
+        width = width if is_chromium(driver) else sizes["window"]
+        keyboard = driver.execute_script("""
+const keys = window.mirokante.terminal.textarea;
+document.querySelector('.xterm-screen').dispatchEvent(new MouseEvent('click', {bubbles: true}));
+return {inputmode: keys.getAttribute('inputmode'), focused: document.activeElement === keys};""")
+        if keyboard != {"inputmode": "numeric", "focused": True}:
+            failures.append(f"{width} x {height}: a tap gives no numeric keyboard ({keyboard})")
+        if sizes["cols"] != 80:
+            failures.append(f"{width} x {height}: {sizes['cols']} columns")
+        if sizes["scroll"] > width or sizes["right"] > width or sizes["scrolled"] != 0:
+            failures.append(f"{width} x {height}: scrolls sideways ({sizes})")
+    return failures
+
+
+# Desktop, tablet upright, phone upright, phone on its side.
+SIZES = ((1280, 800, False), (768, 1024, True), (390, 844, True), (844, 390, True))
+
+LAYOUT = """
+const box = (element) => element.getBoundingClientRect();
+const screen = box(document.querySelector('.xterm-screen'));
+const holder = box(document.getElementById('terminal'));
+const bar = box(document.getElementById('bar'));
+const again = document.getElementById('again');
+const terminal = window.mirokante.terminal;
+return {cols: terminal.cols, rows: terminal.rows, screenBottom: screen.bottom,
+        holderRight: holder.right, barBottom: bar.bottom, barRight: bar.right,
+        againBottom: again.hidden ? 0 : box(again).bottom,
+        scrollHeight: document.documentElement.scrollHeight,
+        scrollWidth: document.documentElement.scrollWidth,
+        scrolled: window.scrollY, height: window.innerHeight, width: window.innerWidth};"""
+
+
+def misfits(driver, where):
+    """How the terminal, the bar and its button overflow the window."""
+    layout = driver.execute_script(LAYOUT)
+    failures = []
+    if layout["cols"] != 80:
+        failures.append(f"{where}: {layout['cols']} columns")
+    height, width = layout["height"], layout["width"]
+    for name in ("screenBottom", "barBottom", "againBottom", "scrollHeight"):
+        if layout[name] > height + 0.5:
+            failures.append(f"{where}: {name} {layout[name]} below the window's {height} px")
+    for name in ("holderRight", "barRight", "scrollWidth"):
+        if layout[name] > width + 0.5:
+            failures.append(f"{where}: {name} {layout[name]} beyond the window's {width} px")
+    if layout["scrolled"] != 0:
+        failures.append(f"{where}: the page is scrolled by {layout['scrolled']} px")
+    return failures
+
+
+def rows(driver):
+    return driver.execute_script("return window.mirokante.terminal.rows")
+
+
+def check_fit(driver, site):
+    """At each size: the start, a result and the end fit the window, and a
+    turned phone gets the rows of a fresh load."""
+    url = site.url()
+    failures = []
+    for width, height, phone in SIZES:
+        size = f"{width} x {height}"
+        emulate(driver, width, height, phone)
+        driver.get(url)
+        settles_at(driver, START)
+        failures += misfits(driver, f"{size}, at the start")
+        failures += run_session(driver, url, [("1", menu), ("1", height_prompt),
+                                              ("170", average_weight_box(average_weight(170)) + continue_prompt(2))],
+                                ends=False)
+        failures += misfits(driver, f"{size}, at a result")
+        type_line(driver, "1")
+        type_line(driver, "0")
+        if not ended_shown(driver):
+            failures.append(f"{size}: the end was not shown")
+        failures += misfits(driver, f"{size}, at the end")
+    # A phone turned on its side and back has the rows of a fresh load.
+    emulate(driver, 390, 844, True)
+    driver.get(url)
+    settles_at(driver, START)
+    upright = rows(driver)
+    emulate(driver, 844, 390, True)
+    wait_until(lambda: rows(driver) < upright, SETTLE_SECONDS)
+    on_its_side = rows(driver)
+    failures += misfits(driver, "turned on its side")
+    emulate(driver, 390, 844, True)
+    wait_until(lambda: rows(driver) == upright, SETTLE_SECONDS)
+    if rows(driver) != upright:
+        failures.append(f"turned and turned back: {rows(driver)} rows, a fresh load has {upright}"
+                        f" ({on_its_side} on its side)")
+    failures += misfits(driver, "turned back")
+    return failures
+
+
+BOX_ROWS = """
+const text = arguments[0];
+const terminal = window.mirokante.terminal;
+const buffer = terminal.buffer.active;
+let found = -1;
+for (let y = buffer.length - 1; y >= 0 && found < 0; y--) {
+  if (buffer.getLine(y).translateToString(true).includes(text)) found = y;
+}
+if (found < 1) return null;
+terminal.scrollToLine(Math.max(0, found - 2));
+// The box's right edge in view where the terminal pans.
+const holder = document.getElementById('terminal');
+holder.scrollLeft = holder.scrollWidth;
+const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
+const cell = screen.height / terminal.rows;
+const top = screen.top + (found - buffer.viewportY) * cell;
+return {cell, cellWidth: screen.width / terminal.cols,
+        bands: [[top - cell, top], [top, top + cell], [top + cell, top + 2 * cell]]};"""
+
+
+def right_edges(driver, text):
+    """The rightmost lit pixel (CSS px) of the row that holds `text` and of
+    the rows above and below it, from a screenshot, and a cell's width."""
+    rows_at = driver.execute_script(BOX_ROWS, text)
+    if rows_at is None:
+        return None, None
+    time.sleep(0.3)  # the scrolled rows drawn
+    png = driver.get_screenshot_as_base64()
+    return driver.execute_async_script(PIXELS, png, rows_at["bands"]), rows_at["cellWidth"]
+
+
+# The row of each box, by a text in it: the banner and the three results.
+BOXES = (("the banner", TITLE, []),
+         ("the average weight", "平均体重は", [("1", menu), ("1", height_prompt),
+                                              ("170", average_weight_box(average_weight(170)) + continue_prompt(2))]),
+         ("the daily calories", "消費カロリー", [("1", menu), ("2", height_prompt),
+                                              ("170", daily_calories_box(daily_calories(170)) + continue_prompt(2))]),
+         ("the obesity degree", "肥満度は", [("1", menu), ("3", obesity_height_prompt),
+                                            ("170", weight_prompt),
+                                            ("65", obesity_box(obesity_degree(170, 65)) + continue_prompt(2))]))
+
+
+def check_alignment(driver, site):
+    """Each box's closing * stands in the column of its border's last *,
+    within a third of a cell, in the pixels drawn: on a desktop, on a
+    phone, and with the text at its largest."""
+    url = site.url()
+    failures = []
+    for width, height, phone, larger in ((1280, 800, False, 0), (390, 844, True, 0),
+                                         (1280, 800, False, len(TEXT_SIZES) - 1)):
+        emulate(driver, width, height, phone)
+        driver.get(url)
+        settles_at(driver, START)
+        set_text_size(driver, larger)
+        for what, text, steps in BOXES:
+            failures += run_session(driver, url, steps, ends=False)
+            edges, cell = right_edges(driver, text)
+            where = f"{width} x {height}{', text at its largest' if larger else ''}, {what}"
+            if not edges or None in edges:
+                failures.append(f"{where}: no lit pixels found in the rows ({edges})")
+                continue
+            above, row, below = edges
+            if abs(row - above) > cell / 3 or abs(row - below) > cell / 3:
+                failures.append(f"{where}: the row ends at {row:.1f} px, its borders at "
+                                f"{above:.1f} and {below:.1f} px (a cell is {cell:.1f} px)")
+    return failures
+
+
+# Desktops, a tablet upright, phones upright and on their side.
+SCREEN_SIZES = ((1280, 800, False), (1366, 768, False), (1920, 1080, False), (2560, 1440, False),
+                (768, 1024, True), (390, 844, True), (844, 390, True))
+# Every screen after its answer, and the number it must show, if any.
+EVERY_SCREEN = (("1", menu, None), ("1", height_prompt, None),
+                ("170", average_weight_box(average_weight(170)) + continue_prompt(2),
+                 average_weight(170)),
+                ("1", menu, None), ("2", height_prompt, None),
+                ("170", daily_calories_box(daily_calories(170)) + continue_prompt(2),
+                 daily_calories(170)),
+                ("1", menu, None), ("3", obesity_height_prompt, None), ("170", weight_prompt, None),
+                ("65", obesity_box(obesity_degree(170, 65)) + continue_prompt(2),
+                 obesity_degree(170, 65)),
+                ("1", menu, None), ("11", version + continue_prompt(5), None),
+                ("1", menu, None), ("22", about + continue_prompt(3), None))
+
+# What of the rows from `arguments[0]` to the cursor's is out of view: the
+# rows that hold anything, above or below the terminal's view, and the
+# columns of the number `arguments[1]` beside the holder's view. The size
+# too: font, rows, cell width, and the margins either side of a terminal
+# narrower than its holder.
+WRITTEN = """
+const [from, number] = arguments;
+const terminal = window.mirokante.terminal;
+const buffer = terminal.buffer.active;
+const holder = document.getElementById('terminal');
+const screen = document.querySelector('.xterm-screen');
+const element = terminal.element;
+const cell = parseFloat(screen.style.width) / terminal.cols;
+const cursor = buffer.baseY + buffer.cursorY;
+const outside = [];
+let columns = null;
+let first = cursor;
+for (let y = from; y <= cursor; y++) {
+  const line = buffer.getLine(y);
+  const text = line.translateToString(true);
+  if (text.trim()) first = Math.min(first, y);
+  if (text.trim() && (y < buffer.viewportY || y >= buffer.viewportY + terminal.rows)) {
+    outside.push(text.trim());
+  }
+  if (number !== null && columns === null) {
+    let cells = '';
+    for (let x = 0; x < terminal.cols; x++) cells += line.getCell(x).getChars() || ' ';
+    const at = cells.search(new RegExp('(^|[^0-9])' + number + '([^0-9]|$)'));
+    if (at >= 0) {
+      const first = at + cells.slice(at).indexOf(String(number));
+      columns = [first, first + String(number).length];
+    }
+  }
+}
+const left = holder.scrollLeft / cell, right = (holder.scrollLeft + holder.clientWidth) / cell;
+const box = element.getBoundingClientRect(), around = holder.getBoundingClientRect();
+return {outside, columns, view: [left, right], cursorColumn: buffer.cursorX,
+        tallerThanRows: cursor - first + 1 > terminal.rows,
+        font: terminal.options.fontSize, rows: terminal.rows,
+        margins: [box.left - around.left, around.right - box.right],
+        narrower: box.width < around.width, pageScrolled: [window.scrollX, window.scrollY]};"""
+
+
+def cursor_row(driver):
+    return driver.execute_script(
+        "const b = window.mirokante.terminal.buffer.active; return b.baseY + b.cursorY")
+
+
+def out_of_view(written, number):
+    """What of a screen just written is out of view, said as failures."""
+    failures = []
+    if written["outside"] and not written["tallerThanRows"]:
+        failures.append(f"rows out of view: {written['outside']}")
+    if written["outside"] and number is not None:
+        failures.append(f"the box's rows out of view: {written['outside']}")
+    left, right = written["view"]
+    if number is not None:
+        if written["columns"] is None:
+            failures.append(f"the number {number} is not on the screen")
+        elif written["columns"][0] < left - 0.01 or written["columns"][1] > right + 0.01:
+            failures.append(f"the number {number} in columns {written['columns']}, the view "
+                            f"{left:.1f} to {right:.1f}")
+    column = written["cursorColumn"]
+    if column < left - 0.01 or column + 1 > right + 0.01:
+        failures.append(f"the cursor in column {column}, the view {left:.1f} to {right:.1f}")
+    if written["pageScrolled"] != [0, 0]:
+        failures.append(f"the page scrolled by {written['pageScrolled']}")
+    return failures
+
+
+def check_whole_screens(driver, site):
+    """At each size, after every answer the rows just written are in view,
+    and the result's number and the cursor are on screen; the font is the
+    largest that fits 80 x 25 and never below 12 px, and a terminal
+    narrower than the window is centred. A phone on its side trades rows
+    for legible text: 21 rows hold every box, but not the note about the
+    software (23), whose first rule may then be above the view."""
+    failures = []
+    for width, height, phone in SCREEN_SIZES:
+        size = f"{width} x {height}"
+        emulate(driver, width, height, phone)
+        driver.get(site.url())
+        expected = START
+        settles_at(driver, expected)
+        for typed, screens, number in EVERY_SCREEN:
+            answered_on = cursor_row(driver)
+            expected += type_line(driver, typed) + screens
+            if settles_at(driver, expected) != tidy(expected):
+                failures.append(f"{size}: the screens after {typed!r} are not as expected")
+                break
+            written = driver.execute_script(WRITTEN, answered_on + 1, number)
+            failures += [f"{size}, after {typed!r}: {failure}"
+                         for failure in out_of_view(written, number)]
+        if written["font"] < LEGIBLE:
+            failures.append(f"{size}: the text is {written['font']} px")
+        if written["rows"] < 25 and written["font"] > LEGIBLE:
+            failures.append(f"{size}: {written['rows']} rows at {written['font']} px")
+        if written["tallerThanRows"] and (width, height) != (844, 390):
+            failures.append(f"{size}: {written['rows']} rows, fewer than a screen")
+        margins = written["margins"]
+        if written["narrower"] and abs(margins[0] - margins[1]) > 1:
+            failures.append(f"{size}: not centred, the margins {margins}")
+    return failures
+
+
+TEXT_SIZE = """
+const terminal = window.mirokante.terminal;
+const buffer = terminal.buffer.active;
+const holder = document.getElementById('terminal');
+const screen = document.querySelector('.xterm-screen');
+const cell = parseFloat(screen.style.width) / terminal.cols;
+const x = buffer.cursorX * cell - holder.scrollLeft;
+return {device: terminal.options.fontSize * window.devicePixelRatio,
+        font: terminal.options.fontSize, cursorInView: x >= 0 && x + cell <= holder.clientWidth,
+        pans: holder.scrollWidth > holder.clientWidth,
+        pageScrolled: window.scrollX !== 0 || window.scrollY !== 0,
+        larger: !document.querySelector('[aria-label="文字を大きく"]').disabled,
+        smaller: !document.querySelector('[aria-label="文字を小さく"]').disabled};"""
+
+
+def text_size(driver):
+    return driver.execute_script(TEXT_SIZE)
+
+
+def press(driver, label):
+    driver.execute_script(f"document.querySelector('[aria-label=\"{label}\"]').click()")
+
+
+def set_text_size(driver, steps):
+    """The text at its first size, then `steps` sizes larger."""
+    while text_size(driver)["smaller"]:
+        press(driver, "文字を小さく")
+    for _ in range(steps):
+        press(driver, "文字を大きく")
+
+
+def check_zoom(driver, site):
+    """Browser zoom at 200 % and 400 % draws the text at twice and four
+    times the device pixels of 100 %, the terminal panning in its holder
+    with the cursor in view. (Chromium only: its zoom is emulated as a
+    window of half the CSS pixels at twice the device pixels, which is what
+    zoom is to a page.)"""
+    emulate(driver, 1280, 800, False)
+    failures = run_session(driver, site.url(), [step[:2] for step in EVERY_SCREEN[0:3]],
+                           ends=False)
+    first = text_size(driver)
+    for zoom in (2, 4):
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 1280 // zoom, "height": 800 // zoom, "deviceScaleFactor": zoom,
+            "mobile": False})
+        wait_until(lambda: abs(text_size(driver)["device"] - zoom * first["device"]) < 1,
+                   SETTLE_SECONDS)
+        now = text_size(driver)
+        if abs(now["device"] - zoom * first["device"]) >= 1:
+            failures.append(f"at {zoom * 100} %: the text is {now['device']} device px, "
+                            f"at 100 % {first['device']}")
+        if not now["pans"] or not now["cursorInView"] or now["pageScrolled"]:
+            failures.append(f"at {zoom * 100} %: {now}")
+    return failures
+
+
+def check_text_size(driver, site):
+    """The bar's 文字を大きく grows the text to twice its first size and
+    more in a few steps, with the cursor in view, 文字を小さく takes it
+    back, and the size chosen holds at the next visit."""
+    failures = []
+    for width, height, phone in ((1280, 800, False), (390, 844, True)):
+        size = f"{width} x {height}"
+        emulate(driver, width, height, phone)
+        failures += run_session(driver, site.url(), [step[:2] for step in EVERY_SCREEN[0:3]], ends=False)
+        first = text_size(driver)
+        steps = 0
+        while text_size(driver)["font"] < 2 * first["font"] and steps < 4:
+            press(driver, "文字を大きく")
+            steps += 1
+        grown = text_size(driver)
+        if grown["font"] < 2 * first["font"]:
+            failures.append(f"{size}: {steps} steps grow {first['font']} px to {grown['font']}")
+        if not grown["cursorInView"] or grown["pageScrolled"]:
+            failures.append(f"{size}: grown, {grown}")
+        driver.get(site.url())
+        settles_at(driver, START)
+        if text_size(driver)["font"] != grown["font"]:
+            failures.append(f"{size}: the next visit has {text_size(driver)['font']} px, "
+                            f"not the {grown['font']} chosen")
+        set_text_size(driver, 0)
+        if text_size(driver)["font"] != first["font"] or text_size(driver)["smaller"]:
+            failures.append(f"{size}: 文字を小さく leaves {text_size(driver)}")
+    return failures
+
+
+BOTH = ("chromium", "webkit")
+CASES = {"phone": (check_phone, BOTH), "fit": (check_fit, BOTH),
+         "whole_screens": (check_whole_screens, BOTH), "text_size": (check_text_size, BOTH),
+         "zoom": (check_zoom, ("chromium",)), "alignment": (check_alignment, BOTH)}

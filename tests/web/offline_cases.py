@@ -1,0 +1,206 @@
+"""The site kept for offline use: after one visit it works with the server
+gone, from any address of its folder; two real builds deployed one after
+the other each run whole, the newest by the third load; and a host where
+no service worker may run is served all the same."""
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from expected_screens import (average_weight, average_weight_box, continue_prompt,
+                              height_prompt, menu, obesity_box, obesity_degree,
+                              obesity_height_prompt, quit_text, weight_prompt)
+from harness import wait_until
+
+from browsers import chromium, plain_name, serve
+from page_driver import SETTLE_SECONDS, START, differences, logged_problems, run_session, settles_at
+
+KEPT = """
+const done = arguments[arguments.length - 1];
+if (!('serviceWorker' in navigator)) { done('no service workers'); }
+else navigator.serviceWorker.ready.then(async (registration) => {
+  const names = await caches.keys();
+  done({scope: registration.scope, controlled: !!navigator.serviceWorker.controller, names});
+});"""
+
+
+def kept(driver):
+    """Once the page's service worker controls it: its scope, and the names
+    of the caches."""
+    if not wait_until(lambda: driver.execute_script(
+            "return !!(navigator.serviceWorker && navigator.serviceWorker.controller)"),
+            SETTLE_SECONDS):
+        return {"controlled": False, "scope": None, "names": []}
+    return driver.execute_async_script(KEPT)
+
+
+def hosted_in_a_folder(site, folder):
+    """A copy of the site in `folder`/some/where/, as a user may host it."""
+    copy = pathlib.Path(folder) / "some" / "where"
+    shutil.copytree(site, copy)
+    return copy
+
+
+def check_offline(driver, site):
+    """After one visit, with the server gone, a reload gives the whole
+    program, from the folder the site is hosted in, asked for by its name,
+    with a query, or as its index.html."""
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        hosted_in_a_folder(site.folder, folder)
+        hosted = serve(folder)
+        folder_url = hosted.url("some/where/")
+        driver.get(folder_url)
+        settles_at(driver, START)
+        state = kept(driver)
+        if not isinstance(state, dict) or not state["controlled"] or state["scope"] != folder_url:
+            failures.append(f"after one visit the page is not kept: {state}")
+        hosted.stop()
+        failures += [f"offline: {failure}" for failure in run_session(
+            driver, folder_url, [("1", menu), ("3", obesity_height_prompt), ("170", weight_prompt),
+                                 ("65", obesity_box(obesity_degree(170, 65)) + continue_prompt(2)),
+                                 ("1", menu), ("0", quit_text)])]
+        for address in ("?utm_source=x", "index.html", "index.html?utm_source=x"):
+            failures += [f"offline, {address}: {failure}" for failure in run_session(
+                driver, folder_url + address, [("0", quit_text)])]
+    return failures
+
+
+SOURCE = pathlib.Path(__file__).resolve().parent.parent.parent
+TEXTS = (".html", ".js", ".mjs", ".css", ".webmanifest")
+
+
+def parts_of(site, parts):
+    """The parts a site was made of, in the folder `parts`: each file under
+    its name before its content's hash, and the others naming it so."""
+    site, parts = pathlib.Path(site), pathlib.Path(parts)
+    files = [path.relative_to(site).as_posix() for path in site.rglob("*") if path.is_file()]
+    plain = {name: plain_name(name) for name in files if name != "service-worker.js"}
+    for name, plain_path in plain.items():
+        content = (site / name).read_bytes()
+        if name.endswith(TEXTS):
+            text = content.decode("utf-8")
+            for other, other_plain in plain.items():
+                text = text.replace(pathlib.PurePosixPath(other).name,
+                                    pathlib.PurePosixPath(other_plain).name)
+            content = text.encode("utf-8")
+        (parts / plain_path).parent.mkdir(parents=True, exist_ok=True)
+        (parts / plain_path).write_bytes(content)
+
+
+def built(parts, site):
+    subprocess.run([sys.executable, str(SOURCE / "tools" / "make_site.py"), "--parts", str(parts),
+                    "--site", str(site), "--worker", str(SOURCE / "web" / "service-worker.js")],
+                   check=True)
+    return {path.relative_to(site).as_posix() for path in pathlib.Path(site).rglob("*")
+            if path.is_file()}
+
+
+def two_releases(site, folder):
+    """The site built again from its parts, and a next release of the same
+    version built from them with another page script and another program (a
+    custom section added to the WebAssembly): their folders and files."""
+    folder = pathlib.Path(folder)
+    parts_of(site, folder / "parts")
+    first = built(folder / "parts", folder / "first")
+    page = folder / "parts" / "page.js"
+    page.write_text(page.read_text(encoding="utf-8") + '\nwindow.mirokanteRelease = "next";\n',
+                    encoding="utf-8")
+    name = b"mirokante-release"
+    section = bytes([len(name)]) + name + b"next"
+    program = folder / "parts" / "mirokante.wasm"
+    program.write_bytes(program.read_bytes() + bytes([0, len(section)]) + section)
+    second = built(folder / "parts", folder / "second")
+    return (folder / "first", first), (folder / "second", second)
+
+
+# Once the page has asked whether a release was served since its worker
+# was fetched, and fetched it if so.
+UPDATE_ASKED = """
+const done = arguments[arguments.length - 1];
+const asked = () => window.mirokante && window.mirokante.kept;
+const wait = () => asked() ? asked().then(() => done(true), () => done(false))
+                           : setTimeout(wait, 20);
+wait();"""
+
+LOADED = """
+return performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname)
+  .concat([new URL(document.querySelector('script[type=module]').src).pathname]);"""
+
+
+def release_of(driver, releases):
+    """Which of `releases` (name, files) the page's named-by-content files
+    all come from, or what it loaded of each."""
+    loaded = {path.lstrip("/") for path in driver.execute_script(LOADED)}
+    loaded = {name for name in loaded if plain_name(name) != name}
+    for name, files in releases:
+        if loaded <= files:
+            return name
+    return f"a mix: {sorted(loaded)}"
+
+
+def check_update(driver, site):
+    """Two real builds deployed one after the other, the second of the same
+    version with another page script and another program: each of four
+    loads after the change runs one release's files, the newest by the
+    third at the latest, and the old cache is deleted."""
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        (first, first_files), (second, second_files) = two_releases(site.folder, folder)
+        for changed in ("page.js", "mirokante.js", "mirokante.wasm"):
+            if {name for name in first_files if plain_name(name) == changed} & second_files:
+                failures.append(f"{changed} has one name in both releases")
+        releases = (("the first", first_files), ("the second", second_files))
+        served = serve(str(first))
+        try:
+            driver.get(served.url())
+            settles_at(driver, START)
+            old = kept(driver)
+            if not isinstance(old, dict) or len(old["names"]) != 1:
+                return [f"the first visit is not kept in one cache: {old}"]
+            driver.execute_async_script(UPDATE_ASKED)
+            served.folder = str(second)
+            for load in range(1, 5):
+                driver.get(served.url())
+                failures += [f"load {load} after the change: {failure}"
+                             for failure in differences(driver, START, "the start")]
+                release = release_of(driver, releases)
+                if release not in ("the first", "the second") or (
+                        load >= 3 and release != "the second"):
+                    failures.append(f"load {load} after the change runs {release}")
+                driver.execute_async_script(UPDATE_ASKED)
+            names = driver.execute_async_script(KEPT)["names"]
+            if len(names) != 1 or names == old["names"]:
+                failures.append(f"caches after the change: {names} (before: {old['names']})")
+        finally:
+            served.stop()
+    return failures
+
+
+def check_not_kept(driver, site):
+    """Plain http from another host has no service worker: the page works
+    all the same, and is simply not kept. (Chromium only: the other host is
+    a name its resolver is told to map to this machine.)"""
+    elsewhere = chromium("--host-resolver-rules=MAP mirokante.invalid 127.0.0.1")
+    try:
+        port = site.port
+        there = f"http://mirokante.invalid:{port}/index.html"
+        failures = run_session(elsewhere, there, [("1", menu), ("1", height_prompt),
+                                                  ("170", average_weight_box(average_weight(170)) + continue_prompt(2)),
+                                                  ("1", menu), ("0", quit_text)])
+        state = elsewhere.execute_script(
+            "return {secure: window.isSecureContext, workers: 'serviceWorker' in navigator}")
+        if state["secure"] or state["workers"]:
+            failures.append(f"the other host was taken as secure: {state}")
+        failures += logged_problems(elsewhere)
+    finally:
+        elsewhere.quit()
+    return failures
+
+
+BOTH = ("chromium", "webkit")
+# Chromium only: the other host is a name its resolver is told to map to
+# this machine.
+CASES = {"offline": (check_offline, BOTH), "update": (check_update, BOTH),
+         "not_kept": (check_not_kept, ("chromium",))}

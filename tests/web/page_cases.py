@@ -1,0 +1,358 @@
+"""The page around the session: colours, starting again, one origin and a
+clean log, the bar that says the page loads, could not load, how to leave
+the terminal and that the session has ended; every script that cannot
+load (missing, of the wrong type, or not parsing) said as an alert; the
+text of noscript in view; forced colours that leave the terminal legible
+with nothing over it; the page's description, policy and viewport, and
+its manifest."""
+from expected_screens import (MENU_LABELS, TITLE, VERSION, about, continue_prompt, menu,
+                              quit_text, version)
+from harness import first_difference, wait_until
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+from browsers import plain_name, serve
+from page_driver import (PIXELS, SETTLE_SECONDS, START, differences, keyboard, logged_problems,
+                         run_session, settles_at, tidy)
+
+KEYS_FOCUSED = "return document.activeElement === window.mirokante.terminal.textarea"
+ALERT_SECONDS = 5
+
+def cell_colour(driver, text, column):
+    """The palette colour of one cell of the first row that holds `text`."""
+    return driver.execute_script("""
+const [text, column] = arguments;
+const buffer = window.mirokante.terminal.buffer.active;
+for (let y = 0; y < buffer.length; y++) {
+  const line = buffer.getLine(y);
+  if (line.translateToString(true).includes(text)) {
+    const cell = line.getCell(column);
+    return cell.isFgPalette() ? cell.getFgColor() : -1;
+  }
+}
+return null;""", text, column)
+
+
+def check_colours(driver, site):
+    """The banner is cyan, the version dark yellow, the menu plain."""
+    failures = run_session(driver, site.url(), [("1", menu), ("11", version + continue_prompt(5))],
+                           ends=False)
+    for what, text, column, expected in (("banner", TITLE + "*", 28, 6),
+                                         ("version line", "Ver" + VERSION, 17, 3),
+                                         ("menu", MENU_LABELS[0], 7, -1)):
+        got = cell_colour(driver, text, column)
+        if got != expected:
+            failures.append(f"the {what} has colour {got}, expected {expected}")
+    return failures
+
+
+def check_again(driver, site):
+    """Enter or the button after the end starts again."""
+    url = site.url()
+    failures = run_session(driver, url, [("0", quit_text)])
+    keyboard(driver).send_keys(Keys.ENTER)
+    failures += differences(driver, START, "Enter after the end")
+    failures += run_session(driver, url, [("1", menu), ("0", quit_text)])
+    driver.find_element(By.ID, "again").click()
+    failures += differences(driver, START, "the button after the end")
+    return failures
+
+
+def check_origin(driver, site):
+    """Nothing is asked of another origin, the icon, the styles and the
+    program are loaded, and nothing is logged as an error."""
+    failures = run_session(driver, site.url(), [("1", menu), ("22", about + continue_prompt(3)),
+                                         ("1", menu), ("0", quit_text)])
+    asked = driver.execute_script(
+        "return performance.getEntriesByType('resource').map((entry) => entry.name)"
+        ".concat([location.href])")
+    origin = driver.execute_script("return location.origin")
+    failures += [f"a request to another origin: {name}" for name in asked
+                 if not name.startswith(origin + "/")]
+    for names in ("favicon.ico", "xterm/xterm.css", "mirokante.wasm"):
+        if not any(plain_name(name).endswith("/" + names) for name in asked):
+            failures.append(f"{names} was never loaded")
+    failures += logged_problems(driver)
+    return failures
+
+
+STATUS = """
+const status = document.querySelector('[role=status]');
+const alert = document.querySelector('[role=alert]');
+return {status: status ? status.textContent : null, statusOutside: status ?
+          !status.closest('.xterm') : false,
+        alert: alert && !alert.hidden ? alert.textContent : null};"""
+
+
+def cursor_lit(driver):
+    """Whether the cursor's cell shows anything, from a screenshot."""
+    where = driver.execute_script("""
+const terminal = window.mirokante.terminal;
+const buffer = terminal.buffer.active;
+const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
+const cell = screen.height / terminal.rows;
+const top = screen.top + (buffer.cursorY) * cell;
+return [[top, top + cell], screen.left + buffer.cursorX * screen.width / terminal.cols,
+        screen.width / terminal.cols];""")
+    band, left, width = where
+    png = driver.get_screenshot_as_base64()
+    right = driver.execute_async_script(PIXELS, png, [band])[0]
+    return right is not None and right > left + width / 4
+
+
+def check_status(driver, site):
+    """While the program loads the page says so, and what is typed then is
+    answered below the banner; a program that cannot load is announced as
+    an alert that says to reload, even after keys were typed; while the
+    program runs the bar says how to leave the terminal, and Escape then
+    Tab does; the end is announced in a status region outside the
+    terminal, the cursor hidden, and Tab reaches the button."""
+    failures = []
+    url = site.url()
+    slow = serve(site.folder, slow=("mirokante.wasm",))
+    try:
+        driver.get(slow.url())
+        wait_until(lambda: driver.execute_script("return !!window.mirokante"), SETTLE_SECONDS)
+        said = driver.execute_script(STATUS)
+        if not said["status"] or "読み込んで" not in said["status"]:
+            failures.append(f"while loading, the status says {said['status']!r}")
+        keyboard(driver).send_keys("1" + Keys.ENTER)
+        expected = START + "1\n" + menu
+        now = settles_at(driver, expected + "\n")
+        if now != tidy(expected):
+            failures.append("typed while loading: " + first_difference(now, tidy(expected)))
+    finally:
+        slow.stop()
+    broken = serve(site.folder, missing=("mirokante.wasm",))
+    try:
+        driver.get(broken.url())
+        alerted = wait_until(lambda: driver.execute_script(STATUS)["alert"], SETTLE_SECONDS)
+        said = driver.execute_script(STATUS)
+        if not alerted or "再読み込み" not in said["alert"]:
+            failures.append(f"a program that cannot load: the alert says {said['alert']!r}")
+        keyboard(driver).send_keys("1" + Keys.ENTER)
+        wait_until(lambda: "届いていません" in (driver.execute_script(STATUS)["alert"] or ""), 2)
+        said = driver.execute_script(STATUS)
+        if "届いていません" not in (said["alert"] or ""):
+            failures.append(f"keys typed into a page that failed: the alert says {said['alert']!r}")
+    finally:
+        broken.stop()
+    failures += run_session(driver, url, [], ends=False)
+    hint = driver.execute_script(
+        "const hint = document.getElementById('tab-hint');"
+        "return hint && getComputedStyle(hint).visibility === 'visible' ? hint.textContent : null")
+    if not hint or "Tab" not in hint or "Esc" not in hint:
+        failures.append(f"while the program runs, the bar says {hint!r} of leaving the terminal")
+    ActionChains(driver).send_keys(Keys.ESCAPE).send_keys(Keys.TAB).perform()
+    if driver.execute_script(KEYS_FOCUSED):
+        failures.append("Escape, then Tab: the terminal keeps the focus")
+    keyboard(driver).click()
+    ActionChains(driver).send_keys(Keys.ESCAPE).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(
+        Keys.SHIFT).perform()
+    if driver.execute_script(KEYS_FOCUSED):
+        failures.append("Escape, then Shift+Tab: the terminal keeps the focus")
+    failures += run_session(driver, url, [("0", quit_text)])
+    said = driver.execute_script(STATUS)
+    if not said["statusOutside"] or "終了しました" not in (said["status"] or ""):
+        failures.append(f"the end: the status region says {said['status']!r}")
+    if cursor_lit(driver):
+        failures.append("the end: the cursor is still shown")
+    ActionChains(driver).send_keys(Keys.TAB).perform()
+    focused = driver.execute_script("return document.activeElement.id")
+    if focused != "again":
+        failures.append(f"Tab after the end focuses {focused!r}, not the button")
+    label = driver.execute_script("return window.mirokante.terminal.textarea.getAttribute('aria-label')")
+    if not label or "入力" not in label:
+        failures.append(f"the terminal's input is labelled {label!r}")
+    return failures
+
+
+def check_page(driver, site):
+    """A Japanese description, a content security policy of the page's own
+    origin (and WebAssembly) that nothing breaks, and a viewport that lets a
+    user zoom."""
+    failures = run_session(driver, site.url(), [("1", menu), ("0", quit_text)])
+    meta = driver.execute_script("""
+const content = (selector) => { const m = document.querySelector(selector); return m ? m.content : null; };
+return {description: content('meta[name=description]'),
+        policy: content('meta[http-equiv=Content-Security-Policy]'),
+        viewport: content('meta[name=viewport]')};""")
+    if not meta["description"] or not any("\u3040" <= c <= "\u9fff" for c in meta["description"]):
+        failures.append(f"description: {meta['description']!r}")
+    policy = meta["policy"] or ""
+    if "default-src 'self'" not in policy or "*" in policy or "unsafe-eval'" in policy.replace(
+            "wasm-unsafe-eval'", ""):
+        failures.append(f"content security policy: {policy!r}")
+    viewport = (meta["viewport"] or "").replace(" ", "")
+    if "user-scalable=no" in viewport or "maximum-scale=1" in viewport or "width=device-width" not in viewport:
+        failures.append(f"viewport: {viewport!r}")
+    failures += logged_problems(driver)
+    return failures
+
+
+MANIFEST = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  const link = document.querySelector('link[rel=manifest]');
+  const apple = document.querySelector('link[rel=apple-touch-icon]');
+  const manifest = await (await fetch(link.href)).json();
+  const sizeOf = async (href) => {
+    const bytes = new DataView(await (await fetch(new URL(href, link.href))).arrayBuffer());
+    return bytes.getUint32(0) === 0x89504e47 ? [bytes.getUint32(16), bytes.getUint32(20)] : null;
+  };
+  const icons = [];
+  for (const icon of manifest.icons) {
+    icons.push({sizes: icon.sizes, purpose: icon.purpose || 'any', got: await sizeOf(icon.src)});
+  }
+  done({manifest, icons, apple: apple ? await sizeOf(apple.href) : null,
+        theme: document.querySelector('meta[name=theme-color]')?.content,
+        background: getComputedStyle(document.querySelector('.xterm-viewport')).backgroundColor});
+})().catch((error) => done({error: String(error)}));"""
+
+
+def japanese(text):
+    return bool(text) and any("\u3040" <= c <= "\u9fff" for c in text)
+
+
+def check_manifest(driver, site):
+    """A web app manifest with Japanese names, addresses relative to the
+    site (any folder it is hosted in), shown on its own, in the terminal's
+    colours, with PNG icons of the sizes it names, a maskable one, and an
+    icon for iOS."""
+    failures = run_session(driver, site.url(), [("1", menu), ("0", quit_text)])
+    got = driver.execute_async_script(MANIFEST)
+    if "error" in got:
+        return failures + [f"the manifest could not be read: {got['error']}"]
+    manifest = got["manifest"]
+    for key in ("name", "short_name"):
+        if not japanese(manifest.get(key)):
+            failures.append(f"{key}: {manifest.get(key)!r}")
+    for key in ("start_url", "scope"):
+        value = manifest.get(key, "")
+        if not value or value.startswith("/") or ":" in value:
+            failures.append(f"{key} {value!r} is not relative to the site")
+    if manifest.get("display") != "standalone":
+        failures.append(f"display: {manifest.get('display')!r}")
+    black = "rgb(0, 0, 0)"
+    for key in ("theme_color", "background_color"):
+        if manifest.get(key, "").lower() not in ("#000", "#000000") or got["background"] != black:
+            failures.append(f"{key} {manifest.get(key)!r} against the terminal's {got['background']}")
+    if (got["theme"] or "").lower() not in ("#000", "#000000"):
+        failures.append(f"theme-color: {got['theme']!r}")
+    have = {(icon["sizes"], icon["purpose"]) for icon in got["icons"]}
+    for wanted in (("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")):
+        if wanted not in have:
+            failures.append(f"no icon {wanted}")
+    for icon in got["icons"]:
+        if icon["got"] != [int(n) for n in icon["sizes"].split("x")]:
+            failures.append(f"icon {icon['sizes']} ({icon['purpose']}) is {icon['got']}")
+    if got["apple"] != [180, 180]:
+        failures.append(f"apple-touch-icon: {got['apple']}")
+    return failures
+
+
+# Every script of the page, each of which stops it when it cannot load.
+SCRIPTS = ("page.js", "screen_size.js", "keyboard.js", "line_discipline.js", "japanese_width.js",
+           "char_widths.js", "mirokante.js", "xterm.mjs")
+
+
+def alert_within(driver, seconds):
+    wait_until(lambda: driver.execute_script(STATUS)["alert"], seconds)
+    return driver.execute_script(STATUS)["alert"]
+
+
+def check_load_failures(driver, site):
+    """Each script missing in turn, and some served as plain text or ending
+    in a syntax error: the Japanese alert within a few seconds, the status
+    no longer saying that the page loads. The watcher itself missing: the
+    page works all the same."""
+    failures = []
+    trials = [("missing", {"missing": (name,)}) for name in SCRIPTS]
+    trials += [("served as text", {"mistyped": (name,)}) for name in ("page.js", "char_widths.js")]
+    trials += [("not parsing", {"broken": (name,)}) for name in ("page.js", "line_discipline.js")]
+    for how, blocked in trials:
+        name = next(iter(blocked.values()))[0]
+        served = serve(site.folder, **blocked)
+        try:
+            driver.get(served.url())
+            alert = alert_within(driver, ALERT_SECONDS)
+            said = driver.execute_script(STATUS)
+            if not alert or "再読み込み" not in alert or "読み込んで" in (said["status"] or ""):
+                failures.append(f"{name} {how}: {said}")
+        finally:
+            served.stop()
+    served = serve(site.folder, missing=("watch.js",))
+    try:
+        failures += [f"without watch.js: {failure}"
+                     for failure in run_session(driver, served.url(), [("0", quit_text)])]
+    finally:
+        served.stop()
+    return failures
+
+
+NOSCRIPT = """
+const text = [...document.querySelectorAll('#bar p')].find(
+  (p) => p.textContent.includes('JavaScript'));
+if (!text) return null;
+const box = text.getBoundingClientRect();
+return {top: box.top, bottom: box.bottom, height: innerHeight, width: box.width,
+        loading: getComputedStyle(document.getElementById('status')).display !== 'none'};"""
+
+
+def check_noscript(driver, site):
+    """With JavaScript off, the page says that it needs it, in view, and
+    does not say that it loads. (Chromium only: scripts are turned off
+    through its DevTools protocol.)"""
+    driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+    driver.get(site.url())
+    got = driver.execute_script(NOSCRIPT)
+    driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+    if not got or got["width"] == 0 or got["top"] < 0 or got["bottom"] > got["height"] or \
+            got["loading"]:
+        return [f"the noscript text: {got}"]
+    return []
+
+
+# The bands of the rows above the banner's box, blank in the screens, and of
+# the banner's title row, in CSS px.
+BANNER_BANDS = """
+const terminal = window.mirokante.terminal;
+const buffer = terminal.buffer.active;
+const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
+const cell = screen.height / terminal.rows;
+let title = -1;
+for (let y = 0; y < buffer.length && title < 0; y++) {
+  if (buffer.getLine(y).translateToString(true).includes(arguments[0])) title = y;
+}
+const top = screen.top + (title - buffer.viewportY) * cell;
+return [[screen.top, screen.top + 4 * cell, screen.left, screen.right],
+        [top, top + cell, screen.left, screen.right]];"""
+
+
+def check_forced_colours(driver, site):
+    """In forced colours (Windows high contrast) the terminal still draws
+    its text, and nothing is drawn over it: the blank rows above the banner
+    stay dark. (Chromium only: forced colours are emulated through its
+    DevTools protocol.)"""
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+        "features": [{"name": "forced-colors", "value": "active"}]})
+    failures = run_session(driver, site.url(), [("1", menu)], ends=False)
+    driver.execute_script("window.mirokante.terminal.scrollToTop()")
+    bands = driver.execute_script(BANNER_BANDS, TITLE)
+    png = driver.get_screenshot_as_base64()
+    blank, title = driver.execute_async_script(PIXELS, png, bands)
+    if blank is not None:
+        failures.append(f"forced colours: something is drawn over the blank rows (to {blank} px)")
+    if title is None:
+        failures.append("forced colours: the banner's title is not drawn")
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+    return failures
+
+
+BOTH = ("chromium", "webkit")
+CASES = {"colours": (check_colours, BOTH), "again": (check_again, BOTH),
+         "origin": (check_origin, BOTH), "status": (check_status, BOTH),
+         "load_failures": (check_load_failures, BOTH), "page": (check_page, BOTH),
+         "manifest": (check_manifest, BOTH), "noscript": (check_noscript, ("chromium",)),
+         "forced_colours": (check_forced_colours, ("chromium",))}

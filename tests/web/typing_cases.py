@@ -1,0 +1,235 @@
+"""The page's typing: sessions typed a key at a time, each answer once the
+screen has settled, leave the terminal holding the screens a terminal
+shows, with the echo of each answer; keys that are not text put nothing
+into a line and keep the focus, Backspace erases what the screen shows;
+what an input method composes, or a keyboard inserts without keys after
+any key, arrives once, and what draws nothing is not sent; a pasted escape
+sequence is dropped whole; Ctrl+C copies a selection and Ctrl+V pastes."""
+from expected_screens import (average_weight, average_weight_box, continue_prompt,
+                              daily_calories, daily_calories_box, height_prompt, menu,
+                              not_a_number_hint, obesity_box, obesity_degree,
+                              obesity_height_prompt, quit_text, start_question, version, about,
+                              weight_prompt)
+from selenium.webdriver.common.keys import Keys
+
+from page_driver import (CTRL_D, START, differences, insert_text, keyboard, run_session,
+                         settles_at, type_line)
+
+KEYS_FOCUSED = "return document.activeElement === window.mirokante.terminal.textarea"
+
+# Each session: what is typed, a line at a time (or Ctrl+D), and what the
+# program must have shown after it.
+SESSIONS = {
+    "every_item": [
+        ("1", menu), ("1", height_prompt), ("170", average_weight_box(average_weight(170)) + continue_prompt(2)),
+        ("1", menu), ("2", height_prompt), ("170", daily_calories_box(daily_calories(170)) + continue_prompt(2)),
+        ("1", menu), ("3", obesity_height_prompt), ("170", weight_prompt),
+        ("65", obesity_box(obesity_degree(170, 65)) + continue_prompt(2)),
+        ("1", menu), ("11", version + continue_prompt(5)),
+        ("1", menu), ("22", about + continue_prompt(3)),
+        ("1", menu), ("0", quit_text)],
+    "dropped_lines": [
+        ("abc", not_a_number_hint + start_question), ("1", menu), ("1", height_prompt),
+        ("１７０", not_a_number_hint + height_prompt),
+        ("170.5", average_weight_box(average_weight(170)) + continue_prompt(2) + not_a_number_hint
+         + continue_prompt(2)),
+        ("1", menu), ("00", quit_text)],
+    "two_numbers_on_a_line": [
+        ("1", menu), ("1 170", height_prompt + average_weight_box(average_weight(170)) + continue_prompt(2)),
+        ("1 0", menu + quit_text)],
+    "ctrl_d": [("1", menu), ("12", menu), (CTRL_D, quit_text)],
+    "backspace": [("2\b1", menu), ("0", quit_text)],
+}
+
+# WebKitWebDriver returns from get() before the page's module has run, so
+# the terminal may not be there yet.
+def check_sessions(driver, site):
+    url = site.url()
+    failures = []
+    for name, steps in SESSIONS.items():
+        failures += [f"{name}: {failure}" for failure in run_session(driver, url, steps)]
+    return failures
+
+
+def check_input_method(driver, site):
+    """What a Japanese input method composes and then commits arrives as if
+    typed, once; the full-width digits are then not a number."""
+    driver.get(site.url())
+    failures = []
+    settles_at(driver, START)
+    keyboard(driver).click()
+    for composing in ("１", "１７", "１７０"):
+        driver.execute_cdp_cmd("Input.imeSetComposition", {
+            "text": composing, "selectionStart": len(composing), "selectionEnd": len(composing)})
+    driver.execute_cdp_cmd("Input.insertText", {"text": "１７０"})
+    keyboard(driver).send_keys(Keys.ENTER)
+    expected = START + "１７０\n" + not_a_number_hint + start_question
+    failures += differences(driver, expected, "composed input")
+    return failures
+
+
+NOT_TEXT = {"Left": Keys.LEFT, "Right": Keys.RIGHT, "Up": Keys.UP, "Down": Keys.DOWN,
+            "Home": Keys.HOME, "End": Keys.END, "Delete": Keys.DELETE, "PageUp": Keys.PAGE_UP,
+            "PageDown": Keys.PAGE_DOWN, "Insert": Keys.INSERT, "F1": Keys.F1, "F5": Keys.F5,
+            "F12": Keys.F12, "Escape": Keys.ESCAPE, "Shift+Tab": Keys.SHIFT + Keys.TAB}
+
+
+def check_keys(driver, site):
+    """`1`, a key that is not text, Enter: the answer 1. A line longer
+    than the terminal's width, taken back to part of its first row, shows
+    what is left of it; characters of no width (a variation selector, a
+    skin tone, a joiner) are taken back with the one they follow."""
+    failures = []
+    url = site.url()
+    for name, key in NOT_TEXT.items():
+        driver.get(url)
+        settles_at(driver, START)
+        keys = keyboard(driver)
+        keys.send_keys("1")
+        keys.send_keys(key)
+        if not driver.execute_script(KEYS_FOCUSED):
+            failures.append(f"1, {name}: the terminal lost the focus while the program runs")
+        keys.send_keys(Keys.ENTER)
+        expected = START + "1\n" + menu
+        failures += differences(driver, expected, f"1, {name}, Enter")
+    driver.get(url)
+    settles_at(driver, START)
+    keys = keyboard(driver)
+    keys.send_keys("9" * 85)
+    keys.send_keys(Keys.BACKSPACE * 15)
+    for text in ("あ\ufe0f", "👍\U0001f3fd", "👨\u200d👩"):
+        insert_text(driver, text)
+    # The pair joined by U+200D is two characters of two columns each on the
+    # screen, so four characters to take back.
+    keys.send_keys(Keys.BACKSPACE * 4)
+    keys.send_keys("0")
+    expected = START + "9" * 70 + "0"
+    failures += differences(driver, expected,
+                            "Backspace across a wrapped line and characters of no width")
+    keys.send_keys(Keys.BACKSPACE + Keys.ENTER)
+    expected = START + "9" * 70 + "\n" + not_a_number_hint + start_question
+    failures += differences(driver, expected, "the line after Backspace")
+    return failures
+
+
+# After each kind of key, text inserted with no key of its own: what the
+# menu gets of `1`, the key, an inserted 7, `0` and Enter, and what it
+# shows after (170 is no item: the menu again).
+AFTER_KEYS = (("Shift", Keys.SHIFT, "170\n" + menu), ("Meta", Keys.META, "170\n" + menu),
+              ("Escape", Keys.ESCAPE, "170\n" + menu), ("Tab", Keys.TAB, "170\n" + menu),
+              ("Left", Keys.LEFT, "170\n" + menu), ("Backspace", Keys.BACKSPACE, "70\n" + menu),
+              ("Enter", Keys.ENTER, "1\n" + height_prompt + "70\n"
+               + average_weight_box(average_weight(70)) + continue_prompt(2)))
+AT_THE_MENU = START + "1\n" + menu
+
+
+def at_the_menu(driver, site):
+    driver.get(site.url())
+    settles_at(driver, START)
+    keys = keyboard(driver)
+    keys.click()
+    type_line(driver, "1")
+    settles_at(driver, AT_THE_MENU)
+    return keys
+
+
+def check_inserted_text(driver, site):
+    """Text inserted with no key pressed (dictation, a character picker,
+    some phone keyboards) arrives once, whatever key came before it; what
+    draws nothing (a zero-width space, a soft hyphen) is not sent."""
+    failures = []
+    for name, key, answered in AFTER_KEYS:
+        keys = at_the_menu(driver, site)
+        keys.send_keys("1")
+        keys.send_keys(key)
+        insert_text(driver, "7")
+        keys.send_keys("0")
+        keys.send_keys(Keys.ENTER)
+        failures += differences(driver, AT_THE_MENU + answered,
+                                f"1, {name}, an inserted 7, 0, Enter")
+    keys = at_the_menu(driver, site)
+    for text in ("1", "\u200b", "\u00ad", "7", "\u2060", "0"):
+        insert_text(driver, text)
+    keys.send_keys(Keys.ENTER)
+    failures += differences(driver, AT_THE_MENU + "170\n" + menu,
+                            "1, U+200B, U+00AD, 7, U+2060, 0 inserted")
+    return failures
+
+
+# Pasted text, as a paste event hands it to the terminal, and the answer
+# the program must get of it.
+PASTED = (("1\x1b70", "170"), ("1\x1b[31m70", "170"), ("1\x1b]0;title\x0770", "170"),
+          ("1\x1b]8;;http://example.invalid/\x1b\\70", "170"), ("1\x1bOP70", "170"))
+PASTE = """
+const keys = window.mirokante.terminal.textarea;
+keys.focus();
+const data = new DataTransfer();
+data.setData('text/plain', arguments[0]);
+keys.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true,
+                                                cancelable: true}));"""
+
+
+def check_pasted(driver, site):
+    """A pasted escape sequence is dropped whole (CSI, SS3, OSC up to its
+    end), a lone ESC alone."""
+    failures = []
+    for pasted, answer in PASTED:
+        keys = at_the_menu(driver, site)
+        driver.execute_script(PASTE, pasted)
+        keys.send_keys(Keys.ENTER)
+        failures += differences(driver, AT_THE_MENU + answer + "\n" + menu, f"pasted {pasted!r}")
+    return failures
+
+
+def clipboard(driver):
+    return driver.execute_async_script(
+        "navigator.clipboard.readText().then(arguments[0], (error) => arguments[0]('! ' + error))")
+
+
+def check_copy_paste(driver, site):
+    """Ctrl+C with a selection copies it, without one does nothing; Ctrl+V
+    pastes into the answer."""
+    failures = []
+    url = site.url()
+    driver.get(url)
+    driver.execute_cdp_cmd("Browser.grantPermissions", {
+        "origin": url.rsplit("/", 1)[0], "permissions": ["clipboardReadWrite",
+                                                        "clipboardSanitizedWrite"]})
+    settles_at(driver, START)
+    driver.execute_script("""
+const terminal = window.mirokante.terminal;
+const buffer = terminal.buffer.active;
+for (let y = 0; y < buffer.length; y++) {
+  const text = buffer.getLine(y).translateToString(true);
+  const at = text.indexOf('起動させますか');
+  if (at >= 0) { terminal.select(at, y, 16); break; }
+}""")
+    control = Keys.COMMAND if "Mac" in driver.execute_script("return navigator.platform") else Keys.CONTROL
+    keyboard(driver).send_keys(control + "c")
+    copied = clipboard(driver)
+    if copied != "起動させますか？":
+        failures.append(f"Ctrl+C with a selection copied {copied!r}")
+    driver.execute_script("window.mirokante.terminal.clearSelection()")
+    driver.execute_async_script("navigator.clipboard.writeText('1').then(arguments[0])")
+    keys = keyboard(driver)
+    keys.send_keys(control + "c")
+    # Headless Chromium runs the paste of Ctrl+V only when the key event
+    # names the editing command, as a desktop's key bindings do.
+    modifier = 4 if control == Keys.COMMAND else 2
+    for kind in ("rawKeyDown", "keyUp"):
+        driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+            "type": kind, "key": "v", "code": "KeyV", "modifiers": modifier,
+            "windowsVirtualKeyCode": 86, "commands": ["paste"] if kind == "rawKeyDown" else []})
+    keys.send_keys(Keys.ENTER)
+    expected = START + "1\n" + menu
+    failures += differences(driver, expected, "Ctrl+C without a selection, then Ctrl+V")
+    return failures
+
+
+BOTH = ("chromium", "webkit")
+# Chromium only: what needs its DevTools protocol (an input method's
+# composition, the clipboard's permission and key bindings).
+CASES = {"sessions": (check_sessions, BOTH), "keys": (check_keys, BOTH),
+         "inserted_text": (check_inserted_text, BOTH), "pasted": (check_pasted, BOTH),
+         "input_method": (check_input_method, ("chromium",)),
+         "copy_paste": (check_copy_paste, ("chromium",))}

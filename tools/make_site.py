@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Writes the site from its parts: the page's scripts, styles and the
+program renamed after their content (page.js becomes page.<hash>.js, and
+every file that names it is changed to match), then the service worker with
+the list of every file and a cache named after the whole site's content.
+
+    tools/make_site.py --parts PARTS --site SITE --worker web/service-worker.js
+
+A name is one content for ever, so a page can only run the files of its
+own release: a mix of two releases is impossible, not merely unlikely.
+SITE is emptied first, so no file of an earlier build stays in it."""
+import argparse
+import hashlib
+import json
+import pathlib
+import re
+import shutil
+import sys
+
+WORKER = "service-worker.js"
+# What is renamed: everything a page runs or draws with. The entry page,
+# the manifest, the icons and the notes keep their names, which users and
+# browsers ask for by name.
+RENAMED = (".js", ".mjs", ".wasm", ".css")
+# What may name another file of the site.
+TEXT = (".html", ".js", ".mjs", ".css", ".webmanifest")
+# The page's own scripts, which no template string spans lines of: sent
+# without the lines that are only comments, a fifth of their size.
+COMMENTED = ".js"
+
+
+def without_comment_lines(content):
+    lines = content.decode("utf-8").split("\n")
+    return "\n".join(line for line in lines if not line.lstrip().startswith("//")).encode("utf-8")
+
+
+def in_byte_order(names):
+    return sorted(names, key=lambda name: name.encode())
+
+
+def files_of(folder):
+    return in_byte_order(path.relative_to(folder).as_posix() for path in folder.rglob("*")
+                         if path.is_file())
+
+
+def path_from(referrer, name):
+    """`name` as `referrer` names it: by its path from the referrer's folder
+    (the site's files name only what is beside or below them)."""
+    folder = pathlib.PurePosixPath(referrer).parent
+    return str(pathlib.PurePosixPath(name).relative_to(folder)) if folder.parts else name
+
+
+def reference(referrer, name):
+    """`name` quoted in `referrer`, with or without a leading ./; a pattern
+    that finds nothing where `name` is not beside or below `referrer`."""
+    try:
+        path = path_from(referrer, name)
+    except ValueError:
+        return re.compile(r"(?!)()()")
+    return re.compile(r"([\"'])(\./)?" + re.escape(path) + r"\1")
+
+
+def renamed(name, content):
+    path = pathlib.PurePosixPath(name)
+    digest = hashlib.sha256(content).hexdigest()[:12]
+    return str(path.with_name(f"{path.stem}.{digest}{path.suffix}"))
+
+
+def hashed_names(contents):
+    """Each renamed file's new name, leaves first: a file is named after
+    its content once the names it holds of others are their new ones.
+    `contents` is changed in place."""
+    wanted = [name for name in contents if name.endswith(RENAMED) and name != WORKER]
+    names = {}
+
+    def names_pending(name):
+        text = contents[name].decode("utf-8", "replace")
+        return any(other not in names and other != name and reference(name, other).search(text)
+                   for other in wanted)
+
+    while len(names) < len(wanted):
+        ready = [name for name in wanted if name not in names and not names_pending(name)]
+        if not ready:
+            raise SystemExit("make_site.py: the site's files name each other in a circle")
+        for name in ready:
+            names[name] = renamed(name, contents[name])
+            for referrer in contents:
+                text = contents[referrer].decode("utf-8", "replace")
+                if referrer.endswith(TEXT) and referrer != name and \
+                        reference(referrer, name).search(text):
+                    new = path_from(referrer, names[name])
+                    contents[referrer] = reference(referrer, name).sub(
+                        lambda found: found[1] + (found[2] or "") + new + found[1],
+                        text).encode("utf-8")
+    return names
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--parts", "--site", "--worker"):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    parts, site = pathlib.Path(args.parts), pathlib.Path(args.site)
+    contents = {name: (parts / name).read_bytes() for name in files_of(parts) if name != WORKER}
+    for name in contents:
+        if name.endswith(COMMENTED):
+            contents[name] = without_comment_lines(contents[name])
+    names = hashed_names(contents)
+    if site.exists():
+        shutil.rmtree(site)
+    written = {}
+    for name, content in contents.items():
+        final = names.get(name, name)
+        (site / final).parent.mkdir(parents=True, exist_ok=True)
+        (site / final).write_bytes(content)
+        written[final] = content
+    files = in_byte_order(written)
+    digest = hashlib.sha256()
+    for name in files:
+        digest.update(f"{name}\0{len(written[name])}\0".encode() + written[name])
+    worker = pathlib.Path(args.worker).read_text(encoding="utf-8")
+    worker = worker.replace("@RELEASE@", digest.hexdigest()[:16])
+    worker = worker.replace("@FILES@", json.dumps(files))
+    (site / WORKER).write_text(worker, encoding="utf-8")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,170 @@
+// How large the terminal is drawn. The screens are laid out for a console of
+// 80 columns and 25 rows: the font is the largest that fits both in the
+// window, never below a legible 12 CSS px (where 80 columns of that are
+// wider than the window, the terminal pans sideways in its holder and keeps
+// the cursor's column in view), times the text size the user chose, and
+// the rows are as many as then fit. Browser zoom enlarges the text: the
+// fit is made for the window as it would measure unzoomed.
+export const COLUMNS = 80;
+export const ROWS = 25;
+const LEGIBLE = 12;
+const FEWEST_ROWS = 3;
+// xterm.js keeps room for its scroll bar beside the columns.
+const SCROLL_BAR = 14;
+export const TEXT_SIZES = [1, 1.25, 1.5, 2, 2.5, 3];
+const REMEMBERED = "mirokante.textSize";
+
+// A cell of the font at 100 px, as a canvas draws it: a first guess at the
+// font size, before the terminal measures its cells.
+function cellAt100(font) {
+  const context = document.createElement("canvas").getContext("2d");
+  context.font = `100px ${font}`;
+  const metrics = context.measureText("W");
+  const height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
+  return { width: metrics.width / 100, height: (height || 120) / 100 };
+}
+
+function rememberedSize() {
+  try {
+    const index = TEXT_SIZES.indexOf(Number(localStorage.getItem(REMEMBERED)));
+    return Math.max(0, index);
+  } catch {
+    return 0; // storage refused: the first size, not remembered
+  }
+}
+
+function remember(index) {
+  try {
+    localStorage.setItem(REMEMBERED, String(TEXT_SIZES[index]));
+  } catch {
+    // Storage refused: the size holds for this visit only.
+  }
+}
+
+// The size to open the terminal at, before it can measure: `font` is its
+// font family.
+export function firstSize(holder, font) {
+  const guess = cellAt100(font);
+  const fontSize = guessedFont(holder.clientWidth, holder.clientHeight, guess);
+  const rows = Math.floor(holder.clientHeight / Math.ceil(fontSize * guess.height));
+  return { fontSize, rows: Math.max(FEWEST_ROWS, rows), guess };
+}
+
+function guessedFont(width, height, guess) {
+  const across = (width - SCROLL_BAR) / COLUMNS / guess.width;
+  const down = height / ROWS / guess.height;
+  return Math.max(LEGIBLE, Math.floor(Math.min(across, down) * 10) / 10);
+}
+
+export function createScreenSize({ terminal, holder, guess, changed }) {
+  const firstPixelRatio = window.devicePixelRatio || 1;
+  let textSize = rememberedSize();
+  // The font that fits 80 x 25, and the window it was fitted for.
+  const fitted = { window: null, base: 0 };
+
+  function cell() {
+    const screen = terminal.element.querySelector(".xterm-screen");
+    return {
+      width: parseFloat(screen.style.width) / terminal.cols,
+      height: parseFloat(screen.style.height) / terminal.rows,
+    };
+  }
+
+  function measuredAt(fontSize) {
+    if (terminal.options.fontSize !== fontSize) {
+      terminal.options.fontSize = fontSize;
+    }
+    return cell();
+  }
+
+  // The largest font, from the guess down in half pixels, whose 80 x 25
+  // cells fit `room`; or the legible one.
+  function fittingFont(room) {
+    let fontSize = guessedFont(room.width, room.height, guess);
+    for (;;) {
+      const measured = measuredAt(fontSize);
+      const fits = COLUMNS * measured.width + SCROLL_BAR <= room.width &&
+        ROWS * measured.height <= room.height;
+      if (fits || fontSize <= LEGIBLE) {
+        return fontSize;
+      }
+      fontSize = Math.max(LEGIBLE, Math.round((fontSize - 0.5) * 10) / 10);
+    }
+  }
+
+  function fit() {
+    const width = holder.clientWidth;
+    const height = holder.clientHeight;
+    if (width === 0 || height === 0 || !terminal.element) {
+      return;
+    }
+    // Zoomed, the window measures less in CSS px (and the bar no less): the
+    // font fitted to the window as it measures unzoomed is kept, so the
+    // text grows with the zoom. (The holder's height with the scroll bar
+    // that panning brings.)
+    const zoom = (window.devicePixelRatio || 1) / firstPixelRatio;
+    const whole = holder.offsetHeight;
+    const unzoomed = [window.innerWidth * zoom, window.innerHeight * zoom].map(Math.round).join(" ");
+    if (unzoomed !== fitted.window) {
+      fitted.window = unzoomed;
+      fitted.base = fittingFont({ width: width * zoom, height: whole * zoom });
+    }
+    const base = fitted.base;
+    const measured = measuredAt(Math.round(base * TEXT_SIZES[textSize] * 10) / 10);
+    const rows = Math.max(FEWEST_ROWS, Math.floor(height / measured.height));
+    if (rows !== terminal.rows || terminal.cols !== COLUMNS) {
+      terminal.resize(COLUMNS, rows);
+    }
+    terminal.element.style.width = `${COLUMNS * measured.width + SCROLL_BAR}px`;
+    keepCursorInView();
+    changed();
+  }
+
+  // Sideways, where the terminal is wider than its holder: the least move
+  // that shows the cursor's cell and the one after it.
+  function keepCursorInView() {
+    if (holder.scrollWidth <= holder.clientWidth) {
+      return;
+    }
+    const { width } = cell();
+    const left = terminal.buffer.active.cursorX * width;
+    const right = left + 2 * width;
+    if (left < holder.scrollLeft) {
+      holder.scrollLeft = Math.max(0, left - width);
+    } else if (right > holder.scrollLeft + holder.clientWidth) {
+      holder.scrollLeft = right - holder.clientWidth;
+    }
+  }
+
+  // Once the layout has settled: a turned phone first lays the page out at
+  // its new width while the old terminal still stands in it.
+  let pending = false;
+  function fitSoon() {
+    if (!pending) {
+      pending = true;
+      requestAnimationFrame(() => {
+        pending = false;
+        fit();
+      });
+    }
+  }
+
+  function grow(steps) {
+    const next = Math.min(TEXT_SIZES.length - 1, Math.max(0, textSize + steps));
+    if (next !== textSize) {
+      textSize = next;
+      remember(textSize);
+      fit();
+    }
+  }
+
+  return {
+    fit,
+    fitSoon,
+    keepCursorInView,
+    larger: () => grow(1),
+    smaller: () => grow(-1),
+    canGrow: () => textSize < TEXT_SIZES.length - 1,
+    canShrink: () => textSize > 0,
+  };
+}
