@@ -2,16 +2,18 @@
 """Audits the web page as a real host serves it (gzip): Lighthouse's
 scores on its mobile settings, in Debian's Chromium, and axe-core's WCAG 2.1
 A and AA violations at the start, at a result and at the end of a session.
-Figures to read, not a test (goals: Performance at least 95,
-Accessibility, Best Practices and SEO 100, no axe-core violations).
+Figures to read, not a test (goals: Performance at least 98 as the median
+of three runs, on a quiet machine; Accessibility, Best Practices and SEO
+100; no axe-core violations).
 
     (cd bench && npm ci)   # Lighthouse and axe-core, as bench/package-lock.json pins them
-    bench/web_audit.py --site build-web/site
+    bench/web_audit.py --site build-web/site [--runs 3]
 """
 import argparse
 import json
 import os
 import pathlib
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -22,7 +24,7 @@ sys.path.insert(0, str(bench.parent / "tests" / "web"))
 from browsers import Site, browser  # noqa: E402
 from expected_screens import (average_weight, average_weight_box, continue_prompt,  # noqa: E402
                               height_prompt, menu, quit_text)
-from web_test import run_session  # noqa: E402
+from page_driver import run_session  # noqa: E402
 
 CATEGORIES = ("performance", "accessibility", "best-practices", "seo")
 
@@ -64,11 +66,14 @@ axe.run(document, {runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
+    parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
     site = Site(args.site, gzipped=True)
     url = site.url()
     try:
-        scores, failing = lighthouse(url)
+        runs = [lighthouse(url) for _ in range(args.runs)]
+        scores = {name: statistics.median(run[0][name] for run in runs) for name in CATEGORIES}
+        failing = sorted({audit for run in runs for audit in run[1]})
         driver = browser()
         try:
             violations = {}
@@ -84,8 +89,10 @@ def main():
             driver.quit()
     finally:
         site.stop()
-    print("Lighthouse, mobile: " + ", ".join(f"{name} {score}" for name, score in scores.items())
-          + " (goals: performance at least 95, the others 100)")
+    print(f"Lighthouse, mobile, the median of {len(runs)}: "
+          + ", ".join(f"{name} {score:g}" for name, score in scores.items())
+          + " (goals: performance at least 98, the others 100)")
+    print("performance in each run: " + ", ".join(str(run[0]["performance"]) for run in runs))
     print("audits that cost points: " + ("; ".join(failing) or "none"))
     for moment, found in violations.items():
         print(f"axe-core WCAG 2.1 AA at {moment}: {len(found)} violations"

@@ -31,14 +31,14 @@ FLOOR_PAGE = """<!doctype html>
 <html lang="ja"><head><meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>floor</title><link rel="icon" href="favicon.ico">
-<link rel="stylesheet" href="xterm/xterm.css"></head>
+<link rel="stylesheet" href="%(css)s"></head>
 <body><div id="terminal"></div>
 <script type="module">
-import { Terminal } from "./xterm/xterm.mjs";
+import { Terminal } from "./%(module)s";
 const terminal = new Terminal({ cols: 80, rows: 25, convertEol: true, screenReaderMode: true });
 window.mirokante = { terminal };
 terminal.open(document.getElementById("terminal"));
-terminal.write(%s);
+terminal.write(%(screen)s);
 </script></body></html>
 """
 # Looks for the start question from the first moment of each page.
@@ -77,12 +77,18 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         served = pathlib.Path(folder) / "site"
         shutil.copytree(site, served)
-        (served / "floor.html").write_text(FLOOR_PAGE % json.dumps(START_SCREEN),
-                                           encoding="utf-8")
+        # xterm.js under the names the site gives it, after its content.
+        xterm = {path.suffix: path.relative_to(served).as_posix()
+                 for path in (served / "xterm").glob("xterm.*")}
+        (served / "floor.html").write_text(FLOOR_PAGE % {
+            "css": xterm[".css"], "module": xterm[".mjs"], "screen": json.dumps(START_SCREEN)},
+            encoding="utf-8")
         server = serve(str(served))
         driver = browser()
         try:
             driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+            # Every load from the server, not from the page's own worker.
+            driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
             driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH})
             base = f"http://127.0.0.1:{server.port}"
             times = {"page": [], "floor": []}
@@ -95,7 +101,7 @@ def main():
     page, floor = (statistics.median(times[name]) for name in ("page", "floor"))
     print(f"start question shown: {page:.1f} ms against the floor's {floor:.1f} ms: "
           f"{page / floor:.2f}x (medians of {args.runs} cold loads each; goal at most 1.2x)")
-    print(f"site gzipped: {size / 1024:.1f} KiB (goal at most 150 KiB)")
+    print(f"site gzipped: {size / 1024:.1f} KiB (goal at most 130 KiB)")
     return 0
 
 

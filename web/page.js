@@ -250,6 +250,6 @@ for (const [button, change] of [[larger, size.larger], [smaller, size.smaller]])
 // The holder changes size with the window, a turned phone, browser zoom and
 // the bar below.
 new ResizeObserver(size.fitSoon).observe(holder);
-size.fit();
+size.fit(opening.holderSize);
 say(loadingText);
 start();

@@ -45,9 +45,10 @@ function remember(index) {
 // font family.
 export function firstSize(holder, font) {
   const guess = cellAt100(font);
-  const fontSize = guessedFont(holder.clientWidth, holder.clientHeight, guess);
-  const rows = Math.floor(holder.clientHeight / Math.ceil(fontSize * guess.height));
-  return { fontSize, rows: Math.max(FEWEST_ROWS, rows), guess };
+  const holderSize = { width: holder.clientWidth, height: holder.clientHeight };
+  const fontSize = guessedFont(holderSize.width, holderSize.height, guess);
+  const rows = Math.floor(holderSize.height / Math.ceil(fontSize * guess.height));
+  return { fontSize, rows: Math.max(FEWEST_ROWS, rows), guess, holderSize };
 }
 
 function guessedFont(width, height, guess) {
@@ -92,9 +93,11 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     }
   }
 
-  function fit() {
-    const width = holder.clientWidth;
-    const height = holder.clientHeight;
+  // `known`: the holder's size where it was just measured, so that the
+  // first fit, before the first frame, lays nothing out again.
+  function fit(known) {
+    const width = known ? known.width : holder.clientWidth;
+    const height = known ? known.height : holder.clientHeight;
     if (width === 0 || height === 0 || !terminal.element) {
       return;
     }
@@ -103,7 +106,7 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     // text grows with the zoom. (The holder's height with the scroll bar
     // that panning brings.)
     const zoom = (window.devicePixelRatio || 1) / firstPixelRatio;
-    const whole = holder.offsetHeight;
+    const whole = known ? known.height : holder.offsetHeight;
     const unzoomed = [window.innerWidth * zoom, window.innerHeight * zoom].map(Math.round).join(" ");
     if (unzoomed !== fitted.window) {
       fitted.window = unzoomed;
@@ -115,8 +118,11 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     if (rows !== terminal.rows || terminal.cols !== COLUMNS) {
       terminal.resize(COLUMNS, rows);
     }
-    terminal.element.style.width = `${COLUMNS * measured.width + SCROLL_BAR}px`;
-    keepCursorInView();
+    const terminalWidth = COLUMNS * measured.width + SCROLL_BAR;
+    terminal.element.style.width = `${terminalWidth}px`;
+    if (terminalWidth > width) {
+      keepCursorInView();
+    }
     changed();
   }
 
