@@ -106,7 +106,8 @@ int answer_command_line(const CommandLine& command_line) {
     case Request::session:
       break;
   }
-  write_to_standard_error({in_message_form(refusal.unknown_before), command_line.bad_argument,
-                           in_message_form(refusal.unknown_after)});
+  write_to_standard_error({in_message_form(refusal.unknown_before)});
+  write_argument_to_standard_error(command_line.bad_argument);
+  write_to_standard_error({in_message_form(refusal.unknown_after)});
   return BAD_USAGE_STATUS;
 }

@@ -20,6 +20,7 @@ struct Console {
   PlatformOutput output{};
   bool colours_shown = false;
   bool failed = false;
+  bool input_failed = false;
   std::size_t held = 0;
   char buffer[OUTPUT_BUFFER_SIZE];
   InputBuffer input{refill_from_standard_input, nullptr};
@@ -74,7 +75,17 @@ std::string_view form_of(const Text& text) {
 std::size_t refill_from_standard_input(void*, char* into, std::size_t capacity) {
   // About to wait for the user: whoever reads our output must see the prompt.
   flush_output();
-  return console.failed ? 0 : platform_read(into, capacity);
+  if (console.failed || console.input_failed) {
+    return 0;
+  }
+  const char* failure = nullptr;
+  const std::size_t got = platform_read(into, capacity, &failure);
+  if (failure != nullptr) {
+    // Said once; the input then counts as ended, and the run fails.
+    console.input_failed = true;
+    std::fprintf(stderr, "mirokante: cannot read standard input: %s\n", failure);
+  }
+  return got;
 }
 
 // The user's wish, wherever it means something: NO_COLOR set and not empty
@@ -96,6 +107,7 @@ void open_console() {
     platform_prepare_colours();
   }
   console.failed = false;
+  console.input_failed = false;
   console.held = 0;
   console.input.next = console.input.end = 0;
   console.input.ended = false;
@@ -168,11 +180,57 @@ void discard_line() {
 
 int finish_console(int status) {
   flush_output();
-  return console.failed ? 1 : status;
+  return console.failed || console.input_failed ? 1 : status;
 }
 
 std::string_view in_message_form(const Text& text) {
   return platform_messages_in_utf8() ? text.utf8 : text.shift_jis;
+}
+
+namespace {
+
+bool is_control(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7f;
+}
+
+// U+0080 to U+009F in UTF-8: C2 80 to C2 9F.
+bool starts_c1_control(std::string_view bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]) == 0xc2 && at + 1 < bytes.size() &&
+         static_cast<unsigned char>(bytes[at + 1]) >= 0x80 &&
+         static_cast<unsigned char>(bytes[at + 1]) <= 0x9f;
+}
+
+void write_octal_escape(unsigned char byte) {
+  const char escape[4] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                          static_cast<char>('0' + ((byte >> 3) & 7)),
+                          static_cast<char>('0' + (byte & 7))};
+  std::fwrite(escape, 1, sizeof escape, stderr);
+}
+
+}  // namespace
+
+void write_argument_to_standard_error(std::string_view argument) {
+  const bool utf8 = platform_messages_in_utf8();
+  std::size_t plain_from = 0;
+  for (std::size_t at = 0; at < argument.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(argument[at]);
+    const bool c1 = utf8 && starts_c1_control(argument, at);
+    if (!is_control(byte) && !c1 && byte != '\\') {
+      continue;
+    }
+    std::fwrite(argument.data() + plain_from, 1, at - plain_from, stderr);
+    if (byte == '\\') {
+      std::fwrite("\\\\", 1, 2, stderr);
+    } else {
+      write_octal_escape(byte);
+      if (c1) {
+        write_octal_escape(static_cast<unsigned char>(argument[++at]));
+      }
+    }
+    plain_from = at + 1;
+  }
+  std::fwrite(argument.data() + plain_from, 1, argument.size() - plain_from, stderr);
+  std::fflush(stderr);
 }
 
 void write_to_standard_error(std::initializer_list<std::string_view> pieces) {

@@ -38,12 +38,17 @@ NumberRead read_number();
 void discard_line();
 
 // Delivers what is still held and returns the exit status: `status`, or 1
-// when some output could not be written (reported on standard error when it
-// happened).
+// when some output could not be written or the input could not be read
+// (each reported on standard error when it happened).
 int finish_console(int status);
 
 // For the command line's complaints, written at once: pieces of plain
-// ASCII text (the user's own argument among them).
+// ASCII text.
 void write_to_standard_error(std::initializer_list<std::string_view> pieces);
+// The user's own argument in a complaint: its control characters (and a
+// UTF-8 locale's C1 controls) as octal escapes such as \033, and a
+// backslash doubled, as GNU tools quote one, so that it cannot drive the
+// terminal.
+void write_argument_to_standard_error(std::string_view argument);
 // A text's form in the character set of the user's locale, for messages.
 std::string_view in_message_form(const Text& text);

@@ -28,8 +28,9 @@ const char* platform_write(std::string_view bytes);
 const char* platform_set_colour(Attributes attributes);
 const char* platform_restore_colour();
 
-// Up to `capacity` bytes of standard input; 0 at its end or on an error.
-std::size_t platform_read(char* into, std::size_t capacity);
+// Up to `capacity` bytes of standard input; 0 at its end, or on an error,
+// when `failure` is set to why, for the one line on standard error.
+std::size_t platform_read(char* into, std::size_t capacity, const char** failure);
 
 // Whether the command line's answers want UTF-8, the character set of the
 // user's locale, wherever they go; false for Shift_JIS.

@@ -60,8 +60,24 @@ int write_all(const char* bytes, std::size_t length) {
   return 0;
 }
 
+// Whether standard input and output were terminals at the start: one that
+// has gone answers no question about itself any more.
+bool input_was_terminal = false;
+bool output_was_terminal = false;
+
+// A terminal that has gone (its window closed, its line hung up) sends
+// SIGHUP and fails every read and write with EIO, in either order. The run
+// always ends by the SIGHUP, as it would had the signal come first; unless
+// SIGHUP is ignored (nohup), where the failure is reported.
+void end_by_hangup_if_gone(int error, bool terminal) {
+  if (error == EIO && terminal) {
+    ::raise(SIGHUP);
+  }
+}
+
 const char* write_bytes(std::string_view bytes) {
   const int error = write_all(bytes.data(), bytes.size());
+  end_by_hangup_if_gone(error, output_was_terminal);
   return error == 0 ? nullptr : std::strerror(error);
 }
 
@@ -131,6 +147,14 @@ void stop_until_continued() {
   ::sigaction(SIGTSTP, &own, nullptr);
 }
 
+// A process in the background of its terminal writes nothing there from a
+// handler: with `stty tostop` the write would stop it (SIGTTOU) instead of
+// letting it end, and the terminal's colour is the foreground's to set.
+bool in_terminal_foreground() {
+  const pid_t foreground = ::tcgetpgrp(STDOUT_FILENO);
+  return foreground == -1 || foreground == ::getpgrp();
+}
+
 // Only async-signal-safe calls. The reset is sent whatever was shown last:
 // ^C, ^Z and ^\ make the terminal throw away output it has not shown yet,
 // and that may have held the program's own reset. On a plain terminal a
@@ -138,11 +162,13 @@ void stop_until_continued() {
 void leave_terminal_as_found(int signal_number) {
   const int saved_errno = errno;
   continued = 0;
-  write_within_deadline(ANSI_RESET.data(), ANSI_RESET.size());
+  if (in_terminal_foreground()) {
+    write_within_deadline(ANSI_RESET.data(), ANSI_RESET.size());
+  }
   if (signal_number == SIGTSTP) {
     stop_until_continued();
     const auto length = static_cast<std::size_t>(due_length);
-    if (length > 0) {  // the screen is still being written
+    if (length > 0 && in_terminal_foreground()) {  // the screen is still being written
       write_within_deadline(due_sequence, length);
     }
   } else {
@@ -191,8 +217,9 @@ bool equals_ignoring_case(std::string_view left, std::string_view right) {
 
 bool is_shift_jis_name(std::string_view codeset) {
   bool shift_jis = false;
-  for (std::string_view name : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "932", "WINDOWS-31J",
-                                "MS932", "SHIFT_JISX0213"}) {
+  // SHIFTJIS is glibc's own spelling of a locale's name (ja_JP.shiftjis).
+  for (std::string_view name : {"SHIFT_JIS", "SHIFT-JIS", "SHIFTJIS", "SJIS", "CP932", "932",
+                                "WINDOWS-31J", "MS932", "SHIFT_JISX0213", "SHIFTJISX0213"}) {
     shift_jis = shift_jis || equals_ignoring_case(codeset, name);
   }
   return shift_jis;
@@ -238,6 +265,8 @@ bool locale_is_shift_jis() {
 
 PlatformOutput platform_open() {
   const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  output_was_terminal = terminal;
+  input_was_terminal = ::isatty(STDIN_FILENO) == 1;
   return {terminal, terminal && !locale_is_shift_jis(), terminal};
 }
 
@@ -267,7 +296,7 @@ const char* platform_restore_colour() {
   return write_bytes(ANSI_RESET);
 }
 
-std::size_t platform_read(char* into, std::size_t capacity) {
+std::size_t platform_read(char* into, std::size_t capacity, const char** failure) {
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, into, capacity);
     if (got >= 0) {
@@ -276,7 +305,9 @@ std::size_t platform_read(char* into, std::size_t capacity) {
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       wait_for(STDIN_FILENO, POLLIN);
     } else if (errno != EINTR) {
-      return 0;  // an input error ends the input
+      end_by_hangup_if_gone(errno, input_was_terminal);
+      *failure = std::strerror(errno);
+      return 0;
     }
   }
 }

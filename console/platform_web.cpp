@@ -45,7 +45,8 @@ const char* platform_restore_colour() {
   return platform_write(ANSI_RESET);
 }
 
-std::size_t platform_read(char* into, std::size_t capacity) {
+// The page's input only ends; it cannot fail.
+std::size_t platform_read(char* into, std::size_t capacity, const char**) {
   return static_cast<std::size_t>(page_read(into, static_cast<int>(capacity)));
 }
 

@@ -146,13 +146,17 @@ const char* platform_restore_colour() {
 // does for Windows programs reading text.
 constexpr char END_OF_TEXT_INPUT = 0x1A;
 
-std::size_t platform_read(char* into, std::size_t capacity) {
+std::size_t platform_read(char* into, std::size_t capacity, const char** failure) {
   if (console.input_ended) {
     return 0;
   }
   const int got = _read(0, into, static_cast<unsigned>(capacity));
-  if (got <= 0) {
-    return 0;  // an input error ends the input
+  if (got < 0) {
+    *failure = std::strerror(errno);
+    return 0;
+  }
+  if (got == 0) {
+    return 0;
   }
   const void* end = std::memchr(into, END_OF_TEXT_INPUT, static_cast<std::size_t>(got));
   if (end == nullptr) {

@@ -54,6 +54,7 @@ def languages_of_help(program, windows):
                      (["-h"], dict(plain, LANG="ja_JP.UTF-8"), utf8),
                      (["--help"], dict(plain, LANG="C", LC_MESSAGES="ja_JP.UTF-8"), utf8),
                      (["--help"], dict(plain, LOCPATH=folder, LANG="ja_JP.SJIS"), sjis),
+                     (["--help"], dict(plain, LOCPATH=folder, LANG="ja_JP.shiftjis"), sjis),
                      (["--help"], dict(plain, LC_ALL="C", LANG="ja_JP.UTF-8"), ENGLISH_USAGE),
                      (["--help"], dict(plain, LANG="C"), ENGLISH_USAGE),
                      (["--help"], plain, ENGLISH_USAGE)]
@@ -65,9 +66,14 @@ def languages_of_help(program, windows):
     return failures
 
 
+# The caller's environment in English, whatever language the caller's is.
+ENGLISH = dict({k: v for k, v in os.environ.items()
+                if k not in ("LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE")}, LANG="C")
+
+
 def run(program, *arguments, stdout=subprocess.PIPE, env=None):
     finished = subprocess.run([*program, *arguments], stdin=subprocess.DEVNULL, stdout=stdout,
-                              stderr=subprocess.PIPE, timeout=120, env=env)
+                              stderr=subprocess.PIPE, timeout=120, env=env or ENGLISH)
     return (finished.returncode, (finished.stdout or b"").replace(b"\r\n", b"\n"),
             finished.stderr.replace(b"\r\n", b"\n"))
 
@@ -84,7 +90,7 @@ def into_full_nonblocking_pipe(program, *arguments):
     except BlockingIOError:
         pass
     process = subprocess.Popen([*program, *arguments], stdin=subprocess.DEVNULL, stdout=writer,
-                               stderr=subprocess.PIPE)
+                               stderr=subprocess.PIPE, env=ENGLISH)
     os.close(writer)
     wait_until(lambda: waiting_for_a_descriptor(process.pid), 10)  # it meets the full pipe first
     got = b""
@@ -103,8 +109,7 @@ def main():
     failures = []
 
     help_forms = ["--help", "-h", "/?"] if args.windows else ["--help", "-h"]
-    english = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_MESSAGES")}
-    english["LANG"] = "C"
+    english = dict(ENGLISH)
     for form in help_forms:
         status, out, err = run(program, form, env=english)
         if status != 0 or not out.startswith(ENGLISH_USAGE) or err:
@@ -125,8 +130,14 @@ def main():
                 (["--help", "--help"], "one option at a time"),
                 (["-h", "--help"], "one option at a time"),
                 (["--version", "--version", "--help"], "one option at a time")]
+    # Control characters in the argument cannot drive the terminal: octal
+    # escapes, and a backslash doubled, as GNU tools quote.
+    refusals += [(["\x1b[31mred"], "unknown argument '\\033[31mred'"),
+                 (["a\\b\x7f\t"], "unknown argument 'a\\\\b\\177\\011'")]
     if not args.windows:
         refusals.append((["/?"], "unknown argument '/?'"))
+        # U+009B, a terminal's one-byte CSI, in UTF-8.
+        refusals.append((["x\u009b2J"], "unknown argument 'x\\302\\2332J'"))
     for arguments, said in refusals:
         status, out, err = run(program, *arguments, env=english)
         expected = f"mirokante: {said}; try 'mirokante --help'\n".encode()

@@ -10,6 +10,7 @@ is the terminal's own.
     flushed_terminal_test.py --program build/mirokante
 """
 import os
+import shlex
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -41,7 +42,7 @@ def one_try(program, junk_lines, screens, death_key):
     pid, primary = job_control_shell()
     failures = []
     try:
-        os.write(primary, b"stty -echo; " + " ".join(program).encode() + b"\r" + typed)
+        os.write(primary, b"stty -echo; " + shlex.join(program).encode() + b"\r" + typed)
         if not wait_until(lambda: child_of(pid) is not None):
             return [f"{where}: the program did not start under the shell"]
         child = child_of(pid)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The Linux program needs the C library alone at run time: loading
-libstdc++ (with libm and libgcc_s behind it) for one throwing helper makes
-the start-up half again as slow, and nothing else would notice it coming
-back."""
+"""The Linux program needs the C library alone at run time (and the
+platform's dynamic loader, which most glibc architectures name beside it):
+loading libstdc++ (with libm and libgcc_s behind it) for one throwing
+helper makes the start-up half again as slow, and nothing else would
+notice it coming back."""
 import os
 import re
 import subprocess
@@ -14,15 +15,22 @@ from harness import report, required_options  # noqa: E402
 ALLOWED = {"libc.so.6"}
 
 
+def readelf(args, *options):
+    """What readelf says of the program, in English whatever the locale."""
+    return subprocess.run([args.readelf, *options, "-W", args.program], capture_output=True,
+                          text=True, check=True, env=dict(os.environ, LC_ALL="C")).stdout
+
+
 def main():
     args = required_options("--program", "--readelf")
-    dynamic = subprocess.run([args.readelf, "-d", "-W", args.program], capture_output=True,
-                             text=True, check=True).stdout
+    dynamic = readelf(args, "-d")
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
+    interpreter = re.findall(r"\[Requesting program interpreter: ([^\]]+)\]", readelf(args, "-l"))
+    allowed = ALLOWED | {os.path.basename(path) for path in interpreter}
     failures = []
     if not needed:
         failures.append(f"no NEEDED entries read from {args.program}:\n{dynamic}")
-    extra = sorted(set(needed) - ALLOWED)
+    extra = sorted(set(needed) - allowed)
     if extra:
         failures.append(f"the program needs {extra} beside the C library")
     return report(failures, f"NEEDED: {needed}")

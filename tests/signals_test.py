@@ -10,7 +10,9 @@ ignored (`trap '' INT`, as nohup does for SIGHUP) stays ignored.
     signals_test.py --program build/mirokante --case INT|TERM|HUP|QUIT|TSTP|ignored
 """
 import os
+import shlex
 import random
+import re
 import resource
 import signal
 import subprocess
@@ -20,7 +22,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from colour_race_test import COLOURED  # noqa: E402
 from harness import (job_control_shell, program_options, SGR, catches, quiet_terminal, read_until, report,  # noqa: E402
-                     screen_lines, signal_in_mask, terminal_environment, wait_until, waiting)
+                     proc_status, screen_lines, signal_in_mask, terminal_environment, wait_until,
+                     waiting)
 
 TRIES = 12
 STOP_TRIES = 6
@@ -79,7 +82,7 @@ def child_of(pid):
 def stop_and_continue(program, chance):
     pid, primary = job_control_shell()
     try:
-        os.write(primary, b"stty -echo; " + " ".join(program).encode() + b"\r")
+        os.write(primary, b"stty -echo; " + shlex.join(program).encode() + b"\r")
         os.write(primary, TYPED)
         if not wait_until(lambda: child_of(pid) is not None):
             return "SIGTSTP: the program did not start under the shell"
@@ -116,6 +119,56 @@ def stop_and_continue(program, chance):
     return None
 
 
+# Longer than the handler's deadline for its own write (2 s).
+HELD_SECONDS = 3
+
+
+def in_state(pid, letter):
+    return proc_status(pid, "State").startswith(letter)
+
+
+def held_stops(program):
+    """Stopped at a prompt for longer than the handler's deadline, twice in
+    one run, and continued by fg each time: the program stops both times,
+    goes on both times (its timer put back, not left to end it with
+    SIGALRM), and quits with status 0."""
+    pid, primary = job_control_shell()
+    failures = []
+    try:
+        os.write(primary, b"stty -echo; " + shlex.join(program).encode() + b"\r")
+        if not wait_until(lambda: child_of(pid) is not None):
+            return ["held stops: the program did not start under the shell"]
+        child = child_of(pid)
+        for stop in (1, 2):
+            if not wait_until(lambda: catches(child, signal.SIGTSTP) and in_state(child, "S"), 10):
+                failures.append(f"held stop {stop}: the program never waited for an answer")
+                break
+            os.kill(child, signal.SIGTSTP)
+            stopped = read_until(primary, lambda got: b"Stopped" in got and got.endswith(b"$ "), 10)
+            if b"Stopped" not in stopped or not in_state(child, "T"):
+                failures.append(f"held stop {stop}: not stopped ({stopped[-120:]!r})")
+                break
+            time.sleep(HELD_SECONDS)
+            os.write(primary, b"fg\r")
+            if not wait_until(lambda: in_state(child, "S"), 10):
+                failures.append(f"held stop {stop}: after fg the program is "
+                                f"{proc_status(child, 'State')!r}")
+                break
+        os.write(primary, b"0\r")
+        # The status of the job that fg brought back, once the shell prompts.
+        read_until(primary, lambda got: got.endswith(b"$ "), 20)
+        os.write(primary, b'echo "status $?"\r')
+        ended = read_until(primary, lambda got: re.search(rb"status \d+", got) is not None, 20)
+    finally:
+        os.close(primary)
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+    status = re.search(rb"status (\d+)", ended)
+    if status is None or status[1] != b"0":
+        failures.append(f"held stops: the program ended with {status[0] if status else ended[-120:]!r}")
+    return failures
+
+
 def ignored_stays_ignored(program, signal_number):
     """Started with the signal ignored, the program takes it and goes on:
     after it the about screen still comes, and the session ends normally."""
@@ -146,7 +199,7 @@ def ignored_stays_ignored(program, signal_number):
 def main():
     parser = program_options()
     parser.add_argument("--case", required=True,
-                        choices=("INT", "TERM", "HUP", "QUIT", "TSTP", "ignored"))
+                        choices=("INT", "TERM", "HUP", "QUIT", "TSTP", "held_stops", "ignored"))
     parser.add_argument("--seed", type=int, default=random.randrange(1 << 32))
     args = parser.parse_args()
     print(f"seed {args.seed} (replay with --seed {args.seed})")
@@ -155,6 +208,9 @@ def main():
         failures = [f for f in (ignored_stays_ignored(args.program, number)
                                 for number in (signal.SIGINT, signal.SIGHUP)) if f]
         return report(failures, f"ignored signals: {len(failures)} failures")
+    if args.case == "held_stops":
+        failures = held_stops(args.program)
+        return report(failures, f"held stops: {len(failures)} failures")
     if args.case == "TSTP":
         failures = [f for f in (stop_and_continue(args.program, chance)
                                 for _ in range(STOP_TRIES)) if f]

@@ -2,7 +2,8 @@
 """Standard streams that fail: output that cannot be written is reported,
 with one line on standard error and exit status 1, never as success, and
 the first failed write ends the run without reading more input; input that
-cannot be read ends the session like the end of input."""
+cannot be read is reported the same way and ends the session like the end
+of input, with status 1."""
 import os
 import signal
 import subprocess
@@ -10,7 +11,8 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import program_options, report  # noqa: E402
+from harness import (in_syscall, program_options, quiet_terminal, report,  # noqa: E402
+                     terminal_environment, wait_until)
 from expected_screens import quit_text, banner, start_question  # noqa: E402
 
 MESSAGE = b"mirokante: cannot write standard output: No space left on device"
@@ -114,20 +116,68 @@ def check_reader_gone(program, crlf):
     return failures
 
 
+READ_FAILURE = b"mirokante: cannot read standard input: "
+
+
+def unreadable_inputs(crlf):
+    """Standard inputs whose every read fails, each as (what it is, the
+    descriptor): a directory (which opens), and on Linux a closed one and
+    one open for writing only."""
+    found = [("a directory", os.open("/", os.O_RDONLY))]
+    if not crlf:
+        found += [("a closed descriptor", None), ("a write-only file", os.open(os.devnull, os.O_WRONLY))]
+    return found
+
+
 def check_unreadable_input(program, crlf):
+    """Input that cannot be read is a failure, as output that cannot be
+    written is: one line naming standard input, the goodbye, status 1."""
     failures = []
-    directory = os.open("/", os.O_RDONLY)  # opens, but every read fails
-    try:
-        finished = subprocess.run(program, stdin=directory, capture_output=True, timeout=120)
-    finally:
-        os.close(directory)
     expected = banner + start_question + quit_text
     if crlf:
         expected = expected.replace("\n", "\r\n")
-    if finished.returncode != 0:
-        failures.append(f"exit status {finished.returncode} on unreadable input, expected 0")
-    if finished.stdout != expected.encode("cp932"):
-        failures.append(f"unreadable input gave {finished.stdout[-120:]!r}, expected the goodbye")
+    for what, descriptor in unreadable_inputs(crlf):
+        try:
+            finished = subprocess.run(program, stdin=descriptor, capture_output=True, timeout=120,
+                                      close_fds=True,
+                                      preexec_fn=(lambda: os.close(0)) if descriptor is None
+                                      else None)
+        finally:
+            if descriptor is not None:
+                os.close(descriptor)
+        lines = finished.stderr.replace(b"\r\n", b"\n").splitlines()
+        if finished.returncode != 1:
+            failures.append(f"{what}: exit status {finished.returncode}, expected 1")
+        if len(lines) != 1 or not lines[0].startswith(READ_FAILURE):
+            failures.append(f"{what}: standard error {finished.stderr!r}, expected one line "
+                            f"starting {READ_FAILURE!r}")
+        if finished.stdout != expected.encode("cp932"):
+            failures.append(f"{what}: the output ends {finished.stdout[-120:]!r}, not the goodbye")
+    return failures
+
+
+def check_terminal_gone(program):
+    """A terminal that goes while the program waits for an answer: the run
+    ends by SIGHUP, coloured or not, and never by its failed read or write
+    (status 1), whichever the program meets first."""
+    failures = []
+    for wish in ({}, {"NO_COLOR": "1"}):
+        primary, secondary = quiet_terminal()
+        process = subprocess.Popen(program, stdin=secondary, stdout=secondary, stderr=secondary,
+                                   env=terminal_environment(**wish), start_new_session=True)
+        os.close(secondary)
+        # No controlling terminal of its own here: no SIGHUP comes, only EIO.
+        if not wait_until(lambda: in_syscall(process.pid, "read"), 10):
+            failures.append(f"{wish}: the program never waited for an answer")
+        os.close(primary)
+        try:
+            status = process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            status = "none: it did not end"
+        if status != -signal.SIGHUP:
+            failures.append(f"the terminal gone{', ' + str(wish) if wish else ''}: exit status "
+                            f"{status}, expected the end by SIGHUP")
     return failures
 
 
@@ -142,7 +192,8 @@ def main():
                 + check_full_disk_on_endless_input(args.program)
                 + check_full_disk_while_input_waits(args.program)
                 + check_reader_gone(args.program, args.crlf)
-                + check_unreadable_input(args.program, args.crlf))
+                + check_unreadable_input(args.program, args.crlf)
+                + ([] if args.crlf else check_terminal_gone(args.program)))
     return report(failures)
 
 

@@ -48,7 +48,7 @@ const char* platform_restore_colour() {
   return nullptr;
 }
 
-std::size_t platform_read(char* into, std::size_t capacity) {
+std::size_t platform_read(char* into, std::size_t capacity, const char**) {
   const std::size_t count = std::min(capacity, memory.input_size - memory.given);
   std::memcpy(into, memory.input + memory.given, count);
   memory.given += count;

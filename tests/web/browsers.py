@@ -177,9 +177,15 @@ def emulate(driver, width, height, phone, pixel_ratio=3):
     # what the page lacks. MiniBrowser's window is never narrower than its
     # toolbar (447 px), so an upright phone's page is that wide there.
     driver.set_window_size(width, height)
-    for _ in range(3):
+    for _ in range(10):
         inner = driver.execute_script("return [window.innerWidth, window.innerHeight]")
         if inner == [width, height]:
             break
         size = driver.get_window_size()
-        driver.set_window_size(size["width"] + width - inner[0], size["height"] + height - inner[1])
+        # A window that is still being resized reports no inner size yet:
+        # asked again once it has one.
+        if not all(isinstance(value, int) and value > 0 for value in inner):
+            time.sleep(0.1)
+            continue
+        driver.set_window_size(max(width, size["width"] + width - inner[0]),
+                               max(height, size["height"] + height - inner[1]))

@@ -92,14 +92,20 @@ def ended_shown(driver):
         SETTLE_SECONDS)
 
 
+# What the browser logs of the machine rather than of the page: the
+# software renderer's notes on its speed, and a busy machine's late tasks.
+MACHINE_NOTES = ("GL Driver Message", "task queue exceeded allotted deadline")
+
+
 def logged_problems(driver):
-    """Errors and warnings the page logged; not the software renderer's own
-    notes on its speed (GL Driver Message), which no page can change. Only
-    Chromium's driver hands the page's log over."""
+    """Errors and warnings the page logged, but for the machine's notes,
+    which no page can change. Only Chromium's driver hands the page's log
+    over."""
     if not is_chromium(driver):
         return []
     return [f"logged: {entry['message']}" for entry in driver.get_log("browser")
-            if entry["level"] in ("SEVERE", "WARNING") and "GL Driver Message" not in entry["message"]]
+            if entry["level"] in ("SEVERE", "WARNING")
+            and not any(note in entry["message"] for note in MACHINE_NOTES)]
 
 
 # The rightmost lit pixel (CSS px) of each band [top, bottom] of a

@@ -18,6 +18,10 @@ import offline_cases  # noqa: E402
 import page_cases  # noqa: E402
 import typing_cases  # noqa: E402
 from browsers import browser, serve  # noqa: E402
+from selenium.common.exceptions import WebDriverException  # noqa: E402
+
+# CTest's word for a case that cannot run on this machine.
+SKIPPED = 77
 
 # Each case, the function that checks it and the browsers it runs in.
 CASES = {**typing_cases.CASES, **layout_cases.CASES, **page_cases.CASES, **offline_cases.CASES}
@@ -39,8 +43,19 @@ def main():
     if args.browser not in engines:
         print(f"{args.case} runs in {', '.join(engines)} only")
         return 2
+    try:
+        driver = browser(args.browser)
+    except WebDriverException as error:
+        if args.browser == "chromium" and hasattr(os, "geteuid") and os.geteuid() != 0:
+            # Chromium's sandbox needs user namespaces (or its setuid helper),
+            # which a chroot or a locked-down container lacks; only root may
+            # go without it here.
+            print(f"skipped: Chromium could not start as this user ({error.msg}); its sandbox "
+                  "needs user namespaces, which this machine may lack: run the web tests where "
+                  "Chromium starts, or as root")
+            return SKIPPED
+        raise
     site = serve(args.site)
-    driver = browser(args.browser)
     try:
         failures = check(driver, site)
     finally:

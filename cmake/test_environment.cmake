@@ -1,0 +1,20 @@
+# The tests' own environment, whatever the caller's: the C locale in UTF-8
+# (the programs' messages and the tools' output the tests read are then in
+# English), no NO_COLOR and no TERM (tests that want a terminal set their
+# own). A contributor on a Japanese desktop, or with NO_COLOR in their
+# profile, gets the same suite as CI.
+set(MIROKANTE_TEST_ENVIRONMENT LANG=set:C.UTF-8 LANGUAGE=unset: LC_ALL=unset: NO_COLOR=unset:
+    TERM=unset:)
+foreach(category CTYPE NUMERIC TIME COLLATE MONETARY MESSAGES PAPER NAME ADDRESS TELEPHONE
+                 MEASUREMENT IDENTIFICATION)
+  list(APPEND MIROKANTE_TEST_ENVIRONMENT LC_${category}=unset:)
+endforeach()
+
+# Gives every test of this folder that environment.
+function(mirokante_test_environment)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+                 ${MIROKANTE_TEST_ENVIRONMENT})
+  endif()
+endfunction()
