@@ -66,9 +66,10 @@ def languages_of_help(program, windows):
     return failures
 
 
-# The caller's environment in English, whatever language the caller's is.
+# The caller's environment in English, whatever language the caller's is;
+# in UTF-8, in which Wine reads the program's path.
 ENGLISH = dict({k: v for k, v in os.environ.items()
-                if k not in ("LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE")}, LANG="C")
+                if k not in ("LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE")}, LANG="C.UTF-8")
 
 
 def run(program, *arguments, stdout=subprocess.PIPE, env=None):

@@ -76,8 +76,8 @@ def joined_line_failures(groff, page):
     """Rendered as man renders it, the Japanese page has no space after 、 or
     。 and none between two Japanese characters: groff puts one wherever it
     joins two source lines."""
-    run = subprocess.run([groff, "-k", "-Tutf8", "-man", str(page)], capture_output=True,
-                         env={**os.environ, "LC_ALL": "C.UTF-8"})
+    run = subprocess.run([groff, "-k", "-Tutf8", "-man", page.name], capture_output=True,
+                         env={**os.environ, "LC_ALL": "C.UTF-8"}, cwd=page.parent)
     text = re.sub(r".\x08", "", run.stdout.decode("utf-8"))
     return [f"{page.name}: a space where lines were joined: {line.strip()}"
             for line in text.splitlines() if JOINED_WITH_A_SPACE.search(line.strip())]
@@ -159,8 +159,10 @@ def main():
              # Japanese input needs groff's encoding step and a device with
              # the glyphs.
              ([args.groff, "-k", "-Tutf8", "-ww", "-z", "-man"], "docs/mirokante.ja.1")]
+    # Each page named from the checkout's top: groff would warn of a path's
+    # own non-ASCII bytes, which it repeats in what it reads.
     for command, page in pages:
-        run = subprocess.run(command + [str(top / page)], capture_output=True, text=True)
+        run = subprocess.run(command + [page], capture_output=True, text=True, cwd=top)
         if run.returncode != 0 or run.stdout or run.stderr:
             failures.append(f"{' '.join(command)} {page}: {(run.stdout + run.stderr)[:600]}")
 
