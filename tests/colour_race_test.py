@@ -8,7 +8,8 @@ signalled program from ending or stopping.
 Cases: tstp (SIGTSTP alone, to a program in a session of its own, which
 cannot stop), tstp_cont (SIGTSTP and 2 ms later SIGCONT, to one that does
 stop), stalled (SIGTERM and SIGTSTP on a terminal that takes nothing, with
-SIGALRM left at its default, ignored or blocked by the parent)."""
+SIGALRM left at its default, ignored or blocked by the parent, and SIGTSTP
+followed by SIGCONT while the handler's write is stalled)."""
 import concurrent.futures
 import os
 import pty
@@ -169,6 +170,35 @@ def on_stalled_terminal(program, signal_number, disposition):
         os.close(secondary)
 
 
+def continued_while_stalled(program):
+    """SIGTSTP, then SIGCONT while the handler still waits to write its
+    reset to a terminal that takes nothing (a slow one): the continue has
+    come, so once the write gives up the program does not stop to wait
+    for another."""
+    primary, secondary = stalled_terminal()
+    process = subprocess.Popen(program, stdin=secondary, stdout=secondary, stderr=secondary,
+                               env=terminal_environment(), process_group=0)
+    try:
+        if not wait_until(lambda: catches(process.pid, signal.SIGTSTP) and waiting(process.pid)):
+            return "SIGCONT while stalled: the program never waited to write"
+        time.sleep(0.2)
+        process.send_signal(signal.SIGTSTP)
+        time.sleep(0.5)  # in the handler, its write stalled
+        process.send_signal(signal.SIGCONT)
+        # The handler's write gives up after 2 s; then the program must not
+        # stop.
+        time.sleep(3)
+        state = proc_status(process.pid, "State")
+        if state.startswith("T"):
+            return f"SIGCONT while stalled: the program stopped after it ({state})"
+        return None
+    finally:
+        process.kill()
+        process.wait()
+        os.close(primary)
+        os.close(secondary)
+
+
 def main():
     parser = program_options()
     parser.add_argument("--case", required=True, choices=("tstp", "tstp_cont", "stalled"))
@@ -179,8 +209,9 @@ def main():
         cases = [(number, disposition) for number in (signal.SIGTERM, signal.SIGTSTP)
                  for disposition in ("default", "ignored", "blocked")]
         # Each case waits out the program's own bound: side by side.
-        with concurrent.futures.ThreadPoolExecutor(len(cases)) as pool:
-            results = pool.map(lambda case: on_stalled_terminal(args.program, *case), cases)
+        with concurrent.futures.ThreadPoolExecutor(len(cases) + 1) as pool:
+            results = list(pool.map(lambda case: on_stalled_terminal(args.program, *case), cases))
+            results.append(continued_while_stalled(args.program))
         failures = [failure for failure in results if failure]
     else:
         print(f"seed {args.seed} (replay with --seed {args.seed} --rounds {args.rounds})")

@@ -169,6 +169,38 @@ def held_stops(program):
     return failures
 
 
+def ended_in_the_background(program):
+    """With `stty tostop`, a coloured session stopped by ^Z, sent on with
+    `bg` and then killed by the shell's `kill -TERM %1` or `kill -HUP %1`
+    ends: its handler writes no reset from the background, which would
+    stop it for tty output."""
+    failures = []
+    for number in (signal.SIGTERM, signal.SIGHUP):
+        pid, primary = job_control_shell()
+        try:
+            os.write(primary, b"stty -echo tostop; " + shlex.join(program).encode() + b"\r")
+            if not wait_until(lambda: child_of(pid) is not None):
+                failures.append(f"{number.name} in the background: the program did not start")
+                continue
+            child = child_of(pid)
+            wait_until(lambda: catches(child, signal.SIGTSTP) and in_state(child, "S"), 10)
+            os.kill(child, signal.SIGTSTP)
+            read_until(primary, lambda got: b"Stopped" in got and got.endswith(b"$ "), 10)
+            os.write(primary, b"bg\r")
+            read_until(primary, lambda got: got.endswith(b"$ "), 10)
+            # As a user would: the shell's kill, which also continues a
+            # job stopped for reading the terminal.
+            os.write(primary, f"kill -{number.name[3:]} %1\r".encode())
+            if not wait_until(lambda: proc_status(child, "State") in ("", "Z (zombie)"), 10):
+                failures.append(f"{number.name} in the background: the program is still "
+                                f"{proc_status(child, 'State')!r}")
+        finally:
+            os.close(primary)
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+    return failures
+
+
 def ignored_stays_ignored(program, signal_number):
     """Started with the signal ignored, the program takes it and goes on:
     after it the about screen still comes, and the session ends normally."""
@@ -199,7 +231,8 @@ def ignored_stays_ignored(program, signal_number):
 def main():
     parser = program_options()
     parser.add_argument("--case", required=True,
-                        choices=("INT", "TERM", "HUP", "QUIT", "TSTP", "held_stops", "ignored"))
+                        choices=("INT", "TERM", "HUP", "QUIT", "TSTP", "held_stops", "background",
+                                 "ignored"))
     parser.add_argument("--seed", type=int, default=random.randrange(1 << 32))
     args = parser.parse_args()
     print(f"seed {args.seed} (replay with --seed {args.seed})")
@@ -211,6 +244,9 @@ def main():
     if args.case == "held_stops":
         failures = held_stops(args.program)
         return report(failures, f"held stops: {len(failures)} failures")
+    if args.case == "background":
+        failures = ended_in_the_background(args.program)
+        return report(failures, f"ended in the background: {len(failures)} failures")
     if args.case == "TSTP":
         failures = [f for f in (stop_and_continue(args.program, chance)
                                 for _ in range(STOP_TRIES)) if f]
