@@ -9,6 +9,7 @@ import re
 import select
 import termios
 import time
+import unicodedata
 
 
 def required_options(*names):
@@ -187,16 +188,60 @@ def screen_lines(transcript):
     return lines, text.strip(" ")
 
 
+def as_text(data, like=None):
+    """Bytes as text, in the encoding the program wrote them in (that of
+    `like`, the expected bytes, where given): UTF-8 or Shift_JIS; and its
+    name."""
+    for encoding, name in (("utf-8", "UTF-8"), ("cp932", "Shift_JIS")):
+        try:
+            (like if like is not None else data).decode(encoding)
+        except UnicodeDecodeError:
+            continue
+        return data.decode(encoding, "backslashreplace"), name
+    return data.decode("utf-8", "backslashreplace"), "bytes"
+
+
+def display_columns(text):
+    """The columns `text` takes on a Japanese console: two for wide and
+    ambiguous characters."""
+    return sum(2 if unicodedata.east_asian_width(c) in "WFA" else 1 for c in text)
+
+
 def first_difference(got, expected, context=40):
-    """Where two byte strings (or lists) first differ, with what stands
-    around that place in each."""
+    """Where two outputs first differ. Bytes and text: the first differing
+    line decoded, expected above got, its line number and the column marked
+    (the encoding and line ends named); lists: the items around it."""
+    if isinstance(expected, (bytes, str)):
+        return first_differing_line(got, expected)
     at = next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b),
               min(len(got), len(expected)))
-    line_feed = b"\n"
-    where = f"line {expected.count(line_feed, 0, at) + 1}, " if isinstance(expected, bytes) else ""
-    return (f"differs at {where}item {at}; got {len(got)}, expected {len(expected)}\n"
+    return (f"differs at item {at}; got {len(got)}, expected {len(expected)}\n"
             f"  got:      {got[max(0, at - context):at + context]!r}\n"
             f"  expected: {expected[max(0, at - context):at + context]!r}")
+
+
+def first_differing_line(got, expected):
+    if isinstance(expected, bytes):
+        expected_text, encoding = as_text(expected)
+        got_text, _ = as_text(got, expected)
+        size = f"got {len(got)} bytes, expected {len(expected)}"
+    else:
+        expected_text, got_text, encoding = expected, got, "text"
+        size = f"got {len(got)} characters, expected {len(expected)}"
+    ends = "CR LF" if "\r\n" in expected_text else "LF"
+    expected_lines = expected_text.replace("\r\n", "\n").split("\n")
+    got_lines = got_text.replace("\r\n", "\n").split("\n")
+    line = next((i for i, (a, b) in enumerate(zip(got_lines, expected_lines)) if a != b),
+                min(len(got_lines), len(expected_lines)))
+    wanted = expected_lines[line] if line < len(expected_lines) else "(the output ends)"
+    shown = got_lines[line] if line < len(got_lines) else "(the output ends)"
+    column = next((i for i, (a, b) in enumerate(zip(shown, wanted)) if a != b),
+                  min(len(shown), len(wanted)))
+    return (f"differs at line {line + 1}, column {display_columns(wanted[:column]) + 1} "
+            f"({encoding}, {ends} line ends); {size}\n"
+            f"  expected: {wanted}\n"
+            f"  got:      {shown}\n"
+            f"            {' ' * display_columns(wanted[:column])}^")
 
 
 def report(failures, summary=None):

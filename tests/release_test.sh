@@ -10,7 +10,8 @@
 #   tests/release_test.sh [dist-folder]
 # Needs wine (with wine32 for the x86 program), lintian, debhelper, devscripts
 # (hardening-check), man-db, locales, runuser (util-linux, in /usr/sbin, which
-# a user's PATH may not name) and what tools/release.sh needs.
+# a user's PATH may not name; as root only) and what tools/release.sh needs.
+# Runs as root or as a user alike.
 set -uo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 dist="$(cd "${1:-$top/dist}" && pwd)"
@@ -18,7 +19,17 @@ work="$(mktemp -d)"
 chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 root="$work/root"
-runuser="$(PATH="$PATH:/usr/sbin:/sbin" command -v runuser)"
+# Lintian is run as nobody where this runs as root, as lintian itself asks;
+# as a user, as that user.
+lintian_as=""
+if [ "$(id -u)" -eq 0 ]; then
+  lintian_as="'$(PATH="$PATH:/usr/sbin:/sbin" command -v runuser)' -u nobody --"
+fi
+# The checkout may be another user's (root testing a user's tree): git is
+# told that it is safe, for this run only.
+export GIT_CONFIG_COUNT=$((${GIT_CONFIG_COUNT:-0} + 1))
+export "GIT_CONFIG_KEY_$((GIT_CONFIG_COUNT - 1))=safe.directory"
+export "GIT_CONFIG_VALUE_$((GIT_CONFIG_COUNT - 1))=$top"
 
 # The project's own tests of the program's behaviour, each suite configured
 # (not built) to run a shipped program: the one the package installs, each
@@ -145,10 +156,10 @@ check "source: dpkg-source -x of the .dsc builds the same binary package" \
     cmp '$work/lintian/mirokante_${debian_version}_amd64.deb' '$deb' || { tail -20 '$work/rebuild.log'; exit 1; }"
 chmod -R a+rX "$work/lintian"
 check "lintian --fail-on error,warning --display-info on the source and binary packages says nothing" \
-  no_output sh -c "cd '$work/lintian' && exec '$runuser' -u nobody -- lintian --fail-on error,warning \
+  no_output sh -c "cd '$work/lintian' && exec $lintian_as lintian --fail-on error,warning \
     --display-info mirokante_${debian_version}_amd64.changes"
 check "lintian --pedantic on the binary package says nothing" \
-  no_output sh -c "cd '$work/lintian' && exec '$runuser' -u nobody -- lintian --pedantic -I -E \
+  no_output sh -c "cd '$work/lintian' && exec $lintian_as lintian --pedantic -I -E \
     mirokante_${debian_version}_amd64.deb"
 dpkg-deb -x "$deb" "$root"
 check "deb: the behaviour tests of the installed program (sessions, terminal, streams, pipes, command line, signals)" \
