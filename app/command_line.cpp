@@ -103,11 +103,12 @@ int answer_command_line(const CommandLine& command_line) {
       write_to_standard_error({in_message_form(refusal.one_option)});
       return BAD_USAGE_STATUS;
     case Request::bad_argument:
+      write_to_standard_error({in_message_form(refusal.unknown_before)});
+      write_argument_to_standard_error(command_line.bad_argument);
+      write_to_standard_error({in_message_form(refusal.unknown_after)});
+      return BAD_USAGE_STATUS;
     case Request::session:
-      break;
+      break;  // run_program's, never an answer
   }
-  write_to_standard_error({in_message_form(refusal.unknown_before)});
-  write_argument_to_standard_error(command_line.bad_argument);
-  write_to_standard_error({in_message_form(refusal.unknown_after)});
-  return BAD_USAGE_STATUS;
+  return 0;
 }

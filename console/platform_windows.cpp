@@ -27,12 +27,27 @@ struct WindowsConsole {
 
 WindowsConsole console;
 
-// A pipe whose reader has gone: the C runtime says EINVAL or EPIPE, the
-// system ERROR_NO_DATA or ERROR_BROKEN_PIPE (ERROR_PIPE_NOT_CONNECTED under
-// Wine).
+// A pipe whose reader has gone, as the system says it: ERROR_NO_DATA or
+// ERROR_BROKEN_PIPE (ERROR_PIPE_NOT_CONNECTED under Wine).
 bool reader_has_gone(DWORD system_error) {
   return system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE ||
-         system_error == ERROR_PIPE_NOT_CONNECTED || errno == EPIPE;
+         system_error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+// All of `wide`, in as many calls as the console takes it in.
+const char* write_wide(const wchar_t* wide, DWORD length) {
+  while (length > 0) {
+    DWORD written = 0;
+    if (!WriteConsoleW(console.output_handle, wide, length, &written, nullptr)) {
+      return reader_has_gone(GetLastError()) ? "broken pipe" : std::strerror(EIO);
+    }
+    if (written == 0) {
+      return std::strerror(EIO);  // nothing taken from a non-empty piece would repeat forever
+    }
+    wide += written;
+    length -= written;
+  }
+  return nullptr;
 }
 
 // Texts are at most a few hundred bytes; longer ones go in pieces that end
@@ -57,25 +72,23 @@ const char* write_to_console(std::string_view bytes) {
     wchar_t wide[WIDE_PIECE];
     const int wide_length = MultiByteToWideChar(SHIFT_JIS_CODE_PAGE, 0, bytes.data(),
                                                 static_cast<int>(piece), wide, WIDE_PIECE);
-    DWORD written = 0;
-    if (!WriteConsoleW(console.output_handle, wide, static_cast<DWORD>(wide_length), &written,
-                       nullptr)) {
-      return reader_has_gone(GetLastError()) ? "broken pipe" : std::strerror(EIO);
+    if (const char* failure = write_wide(wide, static_cast<DWORD>(wide_length))) {
+      return failure;
     }
     bytes.remove_prefix(piece);
   }
   return nullptr;
 }
 
-// The C runtime's text mode turns each LF into CR LF on the way.
+// The C runtime's text mode turns each LF into CR LF on the way. Of a pipe
+// whose reader has gone, it says EINVAL or EPIPE, and the system why.
 const char* write_to_stream(std::string_view bytes) {
   while (!bytes.empty()) {
     const int written = _write(1, bytes.data(), static_cast<unsigned>(bytes.size()));
     if (written <= 0) {
-      const DWORD system_error = GetLastError();
-      return reader_has_gone(system_error) ? "broken pipe"
-             : written < 0                 ? std::strerror(errno)
-                                           : std::strerror(EIO);
+      const int runtime_error = errno;
+      const bool gone = reader_has_gone(GetLastError()) || (written < 0 && runtime_error == EPIPE);
+      return gone ? "broken pipe" : written < 0 ? std::strerror(runtime_error) : std::strerror(EIO);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
