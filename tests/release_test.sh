@@ -107,8 +107,7 @@ folder = pathlib.Path(sys.argv[1])
 plain = {"index.html", "favicon.ico", "README.txt", "manifest.webmanifest", "service-worker.js",
          "icon-192.png", "icon-512.png", "icon-maskable-512.png", "apple-touch-icon.png",
          "xterm/LICENSE"}
-named = {"page.js", "page.css", "watch.js", "screen_size.js", "keyboard.js", "line_discipline.js",
-         "japanese_width.js", "char_widths.js", "mirokante.js", "mirokante.wasm", "xterm/xterm.mjs",
+named = {"page.js", "page.css", "watch.js", "mirokante.js", "mirokante.wasm", "xterm/xterm.mjs",
          "xterm/xterm.css"}
 found = sorted(path.relative_to(folder).as_posix() for path in folder.rglob("*") if path.is_file())
 hashed = [re.fullmatch(r"(.*)\.([0-9a-f]{12})(\.[a-z]+)", name) for name in found]

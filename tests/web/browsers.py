@@ -42,6 +42,9 @@ class Site:
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES)
+            # Connections kept open, as any real host keeps them, rather than
+            # one a file, which a browser's six at a time would queue.
+            protocol_version = "HTTP/1.1"
 
             def __init__(self, *arguments, **keywords):
                 super().__init__(*arguments, directory=site.folder, **keywords)
@@ -50,6 +53,8 @@ class Site:
                 pass
 
             def do_GET(self):
+                # The folder as it is now, on a connection kept open since.
+                self.directory = site.folder
                 # Always the file itself: a site changed within the second
                 # of its last change would be "not modified" by its time.
                 del self.headers["If-Modified-Since"]

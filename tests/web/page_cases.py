@@ -5,6 +5,8 @@ load (missing, of the wrong type, or not parsing) said as an alert; the
 text of noscript in view; forced colours that leave the terminal legible
 with nothing over it; the page's description, policy and viewport, and
 its manifest."""
+import pathlib
+
 from expected_screens import (MENU_LABELS, TITLE, VERSION, about, continue_prompt, menu,
                               quit_text, version)
 from harness import first_difference, wait_until
@@ -252,9 +254,12 @@ def check_manifest(driver, site):
     return failures
 
 
-# Every script of the page, each of which stops it when it cannot load.
-SCRIPTS = ("page.js", "screen_size.js", "keyboard.js", "line_discipline.js", "japanese_width.js",
-           "char_widths.js", "mirokante.js", "xterm.mjs")
+def scripts_of(folder):
+    """Every module of the site, each of which stops the page when it
+    cannot load, by its name before its content's hash; not the watcher
+    and the service worker."""
+    return sorted({plain_name(path.name) for path in pathlib.Path(folder).rglob("*")
+                   if path.suffix in (".js", ".mjs")} - {"watch.js", "service-worker.js"})
 
 
 def alert_within(driver, seconds):
@@ -268,9 +273,12 @@ def check_load_failures(driver, site):
     no longer saying that the page loads. The watcher itself missing: the
     page works all the same."""
     failures = []
-    trials = [("missing", {"missing": (name,)}) for name in SCRIPTS]
-    trials += [("served as text", {"mistyped": (name,)}) for name in ("page.js", "char_widths.js")]
-    trials += [("not parsing", {"broken": (name,)}) for name in ("page.js", "line_discipline.js")]
+    scripts = scripts_of(site.folder)
+    if len(scripts) < 3:
+        failures.append(f"the site's modules are {scripts}: page.js, xterm.js and the glue expected")
+    trials = [("missing", {"missing": (name,)}) for name in scripts]
+    trials += [("served as text", {"mistyped": (name,)}) for name in ("page.js", "mirokante.js")]
+    trials += [("not parsing", {"broken": (name,)}) for name in ("page.js", "xterm.mjs")]
     for how, blocked in trials:
         name = next(iter(blocked.values()))[0]
         served = serve(site.folder, **blocked)
