@@ -182,8 +182,9 @@ check "source: the commit's tree under mirokante-$version/" \
     ! tar -tzf '$dist/mirokante-$version.tar.gz' | grep -q '^mirokante-$version/build'"
 
 # The copy sits in a folder of its own beside files whose names start like
-# the artefacts': none of them is the release's to remove.
-neighbours="$work/x"
+# the artefacts': none of them is the release's to remove. The folder's name
+# holds a space and Japanese: the artefacts must not depend on the path.
+neighbours="$work/別の フォルダ"
 mkdir -p "$neighbours/mirokante-old"
 echo notes >"$neighbours/mirokante-notes.txt"
 # Cloned as a Windows user's git would, turning LF into CR LF in every text

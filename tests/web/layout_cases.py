@@ -112,22 +112,41 @@ def check_fit(driver, site):
         if not ended_shown(driver):
             failures.append(f"{size}: the end was not shown")
         failures += misfits(driver, f"{size}, at the end")
-    # A phone turned on its side and back has the rows of a fresh load.
+    # A phone turned on its side and back has the rows of a fresh load in
+    # the window it is left with (the window itself may differ from the
+    # first by a pixel or two where the browser sizes it slowly).
     emulate(driver, 390, 844, True)
     driver.get(url)
     settles_at(driver, START)
-    upright = rows(driver)
+    upright = settled_rows(driver)
     emulate(driver, 844, 390, True)
     wait_until(lambda: rows(driver) < upright, SETTLE_SECONDS)
-    on_its_side = rows(driver)
+    on_its_side = settled_rows(driver)
     failures += misfits(driver, "turned on its side")
     emulate(driver, 390, 844, True)
-    wait_until(lambda: rows(driver) == upright, SETTLE_SECONDS)
-    if rows(driver) != upright:
-        failures.append(f"turned and turned back: {rows(driver)} rows, a fresh load has {upright}"
-                        f" ({on_its_side} on its side)")
+    wait_until(lambda: rows(driver) > on_its_side, SETTLE_SECONDS)
+    turned_back = settled_rows(driver)
     failures += misfits(driver, "turned back")
+    driver.get(url)
+    settles_at(driver, START)
+    fresh = settled_rows(driver)
+    if turned_back != fresh:
+        failures.append(f"turned and turned back: {turned_back} rows, a fresh load has {fresh}"
+                        f" ({on_its_side} on its side)")
     return failures
+
+
+def settled_rows(driver):
+    """The rows once they have held for half a second."""
+    last = [rows(driver), time.monotonic()]
+
+    def held():
+        now = rows(driver)
+        if now != last[0]:
+            last[:] = [now, time.monotonic()]
+        return time.monotonic() - last[1] >= 0.5
+    wait_until(held, SETTLE_SECONDS)
+    return last[0]
 
 
 BOX_ROWS = """
