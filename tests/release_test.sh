@@ -220,6 +220,12 @@ rm -rf "$copy/build-release"
 printf '\n' >>"$copy/LICENSE"
 check "a tree with uncommitted changes is refused, the changes named" \
   bash -c "$(declare -f refused); cd '$copy' && refused 'uncommitted changes.*LICENSE' '$work/dist'"
+git clone --quiet --no-local "$top" "$work/clean"
+check "a changed tree is refused with GIT_DIR and GIT_WORK_TREE naming a clean clone" \
+  bash -c "$(declare -f refused); cd '$copy' &&
+    GIT_DIR='$work/clean/.git' GIT_WORK_TREE='$work/clean' refused 'another repository' '$work/dist' &&
+    GIT_DIR='$work/clean/.git' refused 'another repository' '$work/dist' &&
+    [ ! -e '$work/dist' ]"
 git -C "$copy" update-index --assume-unchanged LICENSE
 check "a changed file marked assume-unchanged is refused" \
   bash -c "$(declare -f refused); cd '$copy' && refused 'assume-unchanged.*LICENSE' '$work/dist'"
@@ -229,6 +235,30 @@ check "a changed file marked skip-worktree is refused" \
   bash -c "$(declare -f refused); cd '$copy' && refused 'skip-worktree.*LICENSE' '$work/dist'"
 git -C "$copy" update-index --no-skip-worktree LICENSE
 git -C "$copy" checkout --quiet LICENSE
+touch "$work/a-file"
+check "a file named as the output folder is refused as such, and left as it was" \
+  bash -c "$(declare -f refused); cd '$copy' && refused 'is a file, not a folder' '$work/a-file' &&
+    [ -f '$work/a-file' ] && [ ! -s '$work/a-file' ]"
+# The source tarball unpacked in an ignored folder of another checkout is no
+# checkout of its own: git would answer for the other.
+mkdir "$copy/build-unpacked"
+tar -xzf "$dist/mirokante-$version.tar.gz" -C "$copy/build-unpacked"
+check "a tree inside another checkout is refused, not taken for it" \
+  sh -c "printed=\"\$(bash '$copy/build-unpacked/mirokante-$version/tools/release.sh' '$work/dist' 2>&1)\" &&
+    { echo \"not refused: \$printed\"; exit 1; }; echo \"\$printed\" | grep -q 'not the top of a checkout' ||
+    { echo \"\$printed\"; exit 1; }"
+rm -rf "$copy/build-unpacked"
+# A step that fails says why, in its own words: a commit whose build cannot
+# be configured.
+git clone --quiet --no-local "$top" "$work/broken"
+printf 'message(FATAL_ERROR "planted: this commit cannot be configured")\n' >>"$work/broken/CMakeLists.txt"
+git -C "$work/broken" -c user.name=test -c user.email=test@example.invalid commit --quiet -am planted
+check "a failing step prints its own error and fails, leaving no artefact" \
+  sh -c "printed=\"\$(bash '$work/broken/tools/release.sh' '$work/dist-broken' 2>&1)\" &&
+    { echo \"not failed: \$printed\"; exit 1; }
+    echo \"\$printed\" | grep -q 'planted: this commit cannot be configured' &&
+    echo \"\$printed\" | grep -q 'configuring linux failed' &&
+    [ -z \"\$(ls -A '$work/dist-broken')\" ] || { echo \"\$printed\"; ls -A '$work/dist-broken'; exit 1; }"
 
 check "the clone made with core.autocrlf=true has LF line ends" \
   sh -c "! grep -q \"\$(printf '\\r')\" '$copy/tools/release.sh' '$copy/web/index.html' '$copy/docs/mirokante.1'"
@@ -250,6 +280,10 @@ for _ in $(seq 600); do [ -d "$copy/build-release/linux" ] && break; sleep 0.1; 
 check "a second release from the same checkout while one runs is refused" \
   bash -c "$(declare -f refused); cd '$copy' && refused 'another release' '$work/dist-second' &&
     [ ! -e '$work/dist-second' ]"
+check "a release from another clone into the same folder while one runs is refused" \
+  sh -c "printed=\"\$(bash '$work/clean/tools/release.sh' '$work/dist' 2>&1)\" &&
+    { echo \"not refused: \$printed\"; exit 1; }; echo \"\$printed\" | grep -q 'another release into' ||
+    { echo \"\$printed\"; exit 1; }"
 wait "$first"
 first_status=$?
 check "the same release from a clone with core.autocrlf=true in another folder, under the releaser's own settings" \
@@ -260,6 +294,25 @@ check "the release replaced its own files only" \
   sh -c "[ \"\$(cat '$work/dist/mirokante-notes.txt')\" = kept ]"
 check "SHA256SUMS in byte order, every archive's folders 0755 and its files 0644 or 0755" \
   python3 "$top/tests/archive_modes.py" "$dist"
+
+# Killed while it builds, a release takes its builds with it, leaves its
+# locks free and no artefact under its name that is not whole.
+(cd "$copy" && exec bash tools/release.sh "$work/dist-killed" >"$work/killed.log" 2>&1) &
+killed=$!
+for _ in $(seq 1200); do [ -d "$copy/build-release/windows-x64" ] && break; sleep 0.1; done
+sleep 2
+kill -TERM "$killed"
+wait "$killed"
+check "a release killed while it builds leaves no build running, its locks free and only whole artefacts" \
+  sh -c "sleep 1; ! pgrep -f '$copy/build-release' >/dev/null || { pgrep -af '$copy/build-release'; exit 1; }
+    flock -n '$copy/.git/mirokante-release.lock' true && flock -n '$work/dist-killed' true &&
+    [ ! -e '$work/dist-killed/.partial' ] &&
+    for file in '$work/dist-killed'/*; do
+      case \"\$file\" in
+        *.tar.gz) gzip -t \"\$file\" ;; *.zip) python3 -m zipfile -t \"\$file\" >/dev/null ;;
+        *.deb) dpkg-deb --info \"\$file\" >/dev/null ;; *) true ;;
+      esac || { echo \"not whole: \$file\"; exit 1; }
+    done"
 
 echo "release: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -36,11 +36,16 @@
 #
 # Before it makes or removes anything it refuses: a tree with uncommitted
 # changes or files hidden from git's view of them, which would go into the
-# programs but not into the tarball; an output folder that holds the source,
-# lies inside the tree (but dist/) or in build-release/; a name that starts
-# with '-'; and a second release from the same checkout while one runs. Of
-# the output folder it replaces only its own nine files. Builds go to
-# build-release/.
+# programs but not into the tarball; a folder that is not the top of its
+# own checkout, or a repository that GIT_DIR or GIT_WORK_TREE choose in its
+# place; an output folder that holds the source, lies inside the tree (but
+# dist/) or in build-release/, or is a file; a name that starts with '-';
+# and a second release from the same checkout, or into the same folder,
+# while one runs. Of the output folder it replaces only its own nine files,
+# each written under a name of its own and renamed only once whole, so that
+# a failure (a full disk, a kill) leaves no file under an artefact's name
+# that is not whole. A step that fails says its own last lines. Killed, it
+# takes the builds it started with it. Builds go to build-release/.
 #
 # Needs the build, web and release groups of tools/debian-packages.txt:
 # cmake, ninja, g++, both mingw-w64 cross compilers (posix), emscripten,
@@ -55,6 +60,46 @@ fail() {
   echo "release.sh: $*" >&2
   exit 1
 }
+
+# A step's output is kept in a log of its own, and said (its last lines)
+# only when it fails. The step runs in the background and is waited for,
+# so that a signal to the release is taken at once, not once it has ended.
+quietly() {  # what the step is, then its command
+  local what="$1" log
+  shift
+  log="$work/steps/$(printf '%s' "$what" | tr -c 'A-Za-z0-9' '-').log"
+  mkdir -p "$work/steps"
+  "$@" >"$log" 2>&1 &
+  if ! wait "$!"; then
+    tail -n 40 "$log" >&2
+    fail "$what failed (the whole log: $log)"
+  fi
+}
+
+# Written under its own name in a hidden folder beside it (the zips name
+# their folder after themselves), and moved to its place only once whole.
+partial() {  # the artefact's name
+  printf '%s/.partial/%s' "$dist" "$1"
+}
+finish() {  # the artefact's name
+  mv -f -- "$(partial "$1")" "$dist/$1"
+}
+
+# Every process this release started, and theirs, ends with it.
+descendants() {
+  local child
+  for child in $(pgrep -P "$1" 2>/dev/null); do
+    descendants "$child"
+    echo "$child"
+  done
+}
+stop_builds() {
+  trap - TERM INT HUP
+  kill $(descendants $$) 2>/dev/null
+  rm -rf -- "$dist/.partial"
+  exit 143
+}
+trap stop_builds TERM INT HUP
 
 [ "$#" -le 1 ] || fail "takes one output folder at most: tools/release.sh [OUTPUT-FOLDER]"
 case "${1-x}" in
@@ -73,8 +118,27 @@ if [ "$dist" != "$top/dist" ] && [ "${dist#"$top"/}" != "$dist" ]; then
   fail "the output folder $dist is inside the source tree, where it would hide changes from" \
     "the check below; name one outside it, or dist/"
 fi
+if [ -e "$dist" ] && [ ! -d "$dist" ]; then
+  fail "$dist is a file, not a folder; name a folder for the artefacts"
+fi
 
+# The checkout's own repository, whatever GIT_DIR or GIT_WORK_TREE say: the
+# tarball is made from it, the programs from the files here.
+if [ -n "${GIT_DIR-}${GIT_WORK_TREE-}" ]; then
+  own="$(env -u GIT_DIR -u GIT_WORK_TREE git -C "$top" rev-parse --absolute-git-dir 2>/dev/null)" ||
+    own=""
+  chosen="$(git -C "$top" rev-parse --absolute-git-dir 2>/dev/null)" || chosen=""
+  if [ "$own" != "$chosen" ] || [ "$(git -C "$top" rev-parse --show-toplevel 2>/dev/null)" != "$top" ]; then
+    fail "GIT_DIR or GIT_WORK_TREE name another repository than this checkout's ($top);" \
+      "unset them"
+  fi
+fi
 git -C "$top" rev-parse --git-dir >/dev/null 2>&1 || fail "$top is not a git checkout"
+toplevel="$(git -C "$top" rev-parse --show-toplevel)"
+if [ "$(realpath -- "$toplevel")" != "$top" ]; then
+  fail "$top is not the top of a checkout of its own but lies in $toplevel, whose files" \
+    "git would take for its; release from a clone of mirokante"
+fi
 # One release at a time from one checkout: both would build in build-release/.
 exec 9>>"$(git -C "$top" rev-parse --absolute-git-dir)/mirokante-release.lock"
 flock -n 9 || fail "another release from this checkout is running; wait until it has ended"
@@ -94,6 +158,9 @@ if [ -n "$unwatched" ]; then
     "${unwatched% }"
 fi
 mkdir -p "$dist"
+# And one at a time into one folder, from whichever checkout.
+exec 8<"$dist"
+flock -n 8 || fail "another release into $dist is running; wait until it has ended"
 
 # Every date inside the artefacts is the commit's.
 SOURCE_DATE_EPOCH="$(git -C "$top" log -1 --format=%ct)"
@@ -102,8 +169,8 @@ export SOURCE_DATE_EPOCH TZ=UTC
 configure() {  # folder, then more cmake arguments
   local folder="$1"
   shift
-  cmake -S "$top" -B "$work/$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF -DMIROKANTE_RELEASE=ON "$@" >/dev/null
+  quietly "configuring $folder" cmake -S "$top" -B "$work/$folder" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DMIROKANTE_RELEASE=ON "$@"
 }
 
 rm -rf "$work"
@@ -118,37 +185,48 @@ artefacts=("mirokante-$version-web.zip" "mirokante-$version-windows-x64.zip"
 for artefact in "${artefacts[@]}" SHA256SUMS; do
   rm -f "$dist/$artefact"
 done
+rm -rf "$dist/.partial"
+mkdir "$dist/.partial"
 
-python3 "$top/tools/make_tarball.py" --repo "$top" --commit HEAD --prefix "mirokante-$version/" \
-  --out "$dist/mirokante-$version.tar.gz"
+quietly "the source tarball" python3 "$top/tools/make_tarball.py" --repo "$top" --commit HEAD \
+  --prefix "mirokante-$version/" --out "$(partial "mirokante-$version.tar.gz")"
+finish "mirokante-$version.tar.gz"
 
 # The Debian source package, its orig tarball the release's, and the binary
 # package built from it by debhelper, as a distribution would build it: no
 # tests (the release is tested as shipped), no debug symbols package, and
 # every date the changelog's.
 mkdir -p "$work/debian"
-cp "$dist/mirokante-$version.tar.gz" "$work/debian/mirokante_${version}.orig.tar.gz"
-tar -xzf "$work/debian/mirokante_${version}.orig.tar.gz" -C "$work/debian"
-(cd "$work/debian/mirokante-$version" &&
-  env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS="nocheck noddebs" dpkg-buildpackage -us -uc \
-    >"$work/debian/build.log" 2>&1) || { cat "$work/debian/build.log" >&2; fail "dpkg-buildpackage failed"; }
+quietly "copying the orig tarball" cp "$dist/mirokante-$version.tar.gz" \
+  "$work/debian/mirokante_${version}.orig.tar.gz"
+quietly "unpacking the orig tarball" tar -xzf "$work/debian/mirokante_${version}.orig.tar.gz" \
+  -C "$work/debian"
+quietly "dpkg-buildpackage" sh -c "cd \"\$1\" && exec env -u SOURCE_DATE_EPOCH \
+  DEB_BUILD_OPTIONS='nocheck noddebs' dpkg-buildpackage -us -uc" sh "$work/debian/mirokante-$version"
 for artefact in "mirokante_${debian_version}.debian.tar.xz" "mirokante_${debian_version}.dsc" \
                 "mirokante_${debian_version}_amd64.deb" "mirokante_${version}.orig.tar.gz"; do
-  cp "$work/debian/$artefact" "$dist/"
+  quietly "copying $artefact" cp "$work/debian/$artefact" "$(partial "$artefact")"
+  finish "$artefact"
 done
 
 for pair in x64:x86_64 x86:i686; do
   arch="${pair%%:*}"
   configure "windows-$arch" --toolchain "$top/cmake/mingw-w64-${pair##*:}.cmake"
-  cmake --build "$work/windows-$arch" >/dev/null
-  python3 "$top/tools/make_zip.py" --exe "$work/windows-$arch/mirokante.exe" \
-    --guide "$top/docs/windows-readme.ja.txt" --license "$top/LICENSE" \
-    --out "$dist/mirokante-$version-windows-$arch.zip"
+  quietly "building the $arch Windows program" cmake --build "$work/windows-$arch"
+  quietly "the $arch Windows zip" python3 "$top/tools/make_zip.py" \
+    --exe "$work/windows-$arch/mirokante.exe" --guide "$top/docs/windows-readme.ja.txt" \
+    --license "$top/LICENSE" --out "$(partial "mirokante-$version-windows-$arch.zip")"
+  finish "mirokante-$version-windows-$arch.zip"
 done
 
 configure web --toolchain "$top/cmake/emscripten.cmake"
-cmake --build "$work/web" >/dev/null
-python3 "$top/tools/make_site_zip.py" --site "$work/web/site" --out "$dist/mirokante-$version-web.zip"
+quietly "building the web page" cmake --build "$work/web"
+quietly "the web zip" python3 "$top/tools/make_site_zip.py" --site "$work/web/site" \
+  --out "$(partial "mirokante-$version-web.zip")"
+finish "mirokante-$version-web.zip"
 
-(cd "$dist" && sha256sum "${artefacts[@]}" >SHA256SUMS)
+quietly "the sums" sh -c 'cd "$1" && shift && sha256sum "$@" >.partial/SHA256SUMS' sh "$dist" \
+  "${artefacts[@]}"
+finish SHA256SUMS
+rmdir "$dist/.partial"
 cat "$dist/SHA256SUMS"
