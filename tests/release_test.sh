@@ -225,7 +225,7 @@ check "a changed tree is refused with GIT_DIR and GIT_WORK_TREE naming a clean c
   bash -c "$(declare -f refused); cd '$copy' &&
     GIT_DIR='$work/clean/.git' GIT_WORK_TREE='$work/clean' refused 'another repository' '$work/dist' &&
     GIT_DIR='$work/clean/.git' refused 'another repository' '$work/dist' &&
-    [ ! -e '$work/dist' ]"
+    [ \"\$(ls -A '$work/dist')\" = mirokante-notes.txt ]"
 git -C "$copy" update-index --assume-unchanged LICENSE
 check "a changed file marked assume-unchanged is refused" \
   bash -c "$(declare -f refused); cd '$copy' && refused 'assume-unchanged.*LICENSE' '$work/dist'"
@@ -304,7 +304,7 @@ sleep 2
 kill -TERM "$killed"
 wait "$killed"
 check "a release killed while it builds leaves no build running, its locks free and only whole artefacts" \
-  sh -c "sleep 1; ! pgrep -f '$copy/build-release' >/dev/null || { pgrep -af '$copy/build-release'; exit 1; }
+  sh -c "sleep 1; ! pgrep -f '$copy/[b]uild-release' >/dev/null || { pgrep -af '$copy/[b]uild-release'; exit 1; }
     flock -n '$copy/.git/mirokante-release.lock' true && flock -n '$work/dist-killed' true &&
     [ ! -e '$work/dist-killed/.partial' ] &&
     for file in '$work/dist-killed'/*; do
