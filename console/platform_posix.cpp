@@ -267,7 +267,9 @@ PlatformOutput platform_open() {
   const bool terminal = ::isatty(STDOUT_FILENO) == 1;
   output_was_terminal = terminal;
   input_was_terminal = ::isatty(STDIN_FILENO) == 1;
-  return {terminal, terminal && !locale_is_shift_jis(), terminal};
+  return {.interactive = terminal,
+          .utf8 = terminal && !locale_is_shift_jis(),
+          .takes_colours = terminal};
 }
 
 void platform_prepare_colours() {

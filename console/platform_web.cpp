@@ -24,7 +24,7 @@ EM_ASYNC_JS(int, page_read, (char* into, int capacity), {
 // clang-format on
 
 PlatformOutput platform_open() {
-  return {true, true, true};
+  return {.interactive = true, .utf8 = true, .takes_colours = true};
 }
 
 // The page's terminal starts afresh for each session: nothing to give back.

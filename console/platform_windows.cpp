@@ -133,7 +133,9 @@ PlatformOutput platform_open() {
   console.saved_attributes = info.wAttributes;
   DWORD mode = 0;
   console.console_output = GetConsoleMode(console.output_handle, &mode) != 0;
-  return {console.console_output, false, console.console_output};
+  return {.interactive = console.console_output,
+          .utf8 = false,
+          .takes_colours = console.console_output};
 }
 
 void platform_prepare_colours() {

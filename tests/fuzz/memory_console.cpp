@@ -30,7 +30,7 @@ std::size_t memory_console_output_size() {
 }
 
 PlatformOutput platform_open() {
-  return {true, false, true};
+  return {.interactive = true, .utf8 = false, .takes_colours = true};
 }
 
 void platform_prepare_colours() {}
