@@ -14,8 +14,8 @@ import shlex
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (SGR, colour_after, job_control_shell, read_until, reading_input,  # noqa: E402
-                     report, required_options, wait_until)
+from harness import (SGR, colour_after, job_control_shell, program_options, read_until,  # noqa: E402
+                     reading_input, report, wait_until)
 from signals_test import child_of  # noqa: E402
 
 # How far behind the terminal is: junk answers, each given the hint, then
@@ -72,8 +72,7 @@ def one_try(program, junk_lines, screens, death_key):
 
 
 def main():
-    args = required_options("--program")
-    program = [args.program]
+    program = program_options().parse_args().program
     failures = []
     tries = 0
     for junk_lines, screens in AMOUNTS:

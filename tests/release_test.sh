@@ -10,7 +10,8 @@
 #   tests/release_test.sh [dist-folder]
 # Needs wine (with wine32 for the x86 program), lintian, debhelper, devscripts
 # (hardening-check), man-db, locales, runuser (util-linux, in /usr/sbin, which
-# a user's PATH may not name; as root only) and what tools/release.sh needs.
+# a user's PATH may not name; as root only), qemu-user-static for the arm64
+# program and what tools/release.sh needs.
 # Runs as root or as a user alike.
 set -uo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -90,11 +91,12 @@ renders() {  # a manual page, and a word its rendering must hold
   grep -q -- "$2" <<<"$rendered" && ! grep -q 'warning' <<<"$rendered"
 }
 
-check "the nine artefacts and their sums" sh -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS &&
+check "the ten artefacts and their sums" sh -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS &&
   [ \"\$(ls | LC_ALL=C sort | tr '\n' ' ')\" = 'SHA256SUMS mirokante-$version-web.zip \
 mirokante-$version-windows-x64.zip mirokante-$version-windows-x86.zip mirokante-$version.tar.gz \
 mirokante_${debian_version}.debian.tar.xz mirokante_${debian_version}.dsc \
-mirokante_${debian_version}_amd64.deb mirokante_${version}.orig.tar.gz ' ]"
+mirokante_${debian_version}_amd64.deb mirokante_${debian_version}_arm64.deb \
+mirokante_${version}.orig.tar.gz ' ]"
 
 unpacked="$work/zip-web"
 mkdir "$unpacked"
@@ -165,6 +167,24 @@ check "deb: the behaviour tests of the installed program (sessions, terminal, st
   suites "$work/tests-deb" shipped
 check "deb: depends on the C library alone" \
   sh -c "dpkg-deb -f '$deb' Depends | grep -Ex 'libc6 \\(>= [0-9.~+-]+\\)'"
+
+# The arm64 package, unpacked in a root of its own, its program run by
+# qemu-user (with the arm64 C library that the release group installs).
+arm64_deb="$dist/mirokante_${debian_version}_arm64.deb"
+arm64_root="$work/root-arm64"
+dpkg-deb -x "$arm64_deb" "$arm64_root"
+tests_for tests-arm64 -DMIROKANTE_TEST_PROGRAM="$arm64_root/usr/bin/mirokante" \
+  -DMIROKANTE_TEST_EMULATOR="$(command -v qemu-aarch64-static)"
+check "arm64 deb: for arm64, depending on the C library alone, its program an arm64 one" \
+  sh -c "[ \"\$(dpkg-deb -f '$arm64_deb' Architecture)\" = arm64 ] &&
+    dpkg-deb -f '$arm64_deb' Depends | grep -Ex 'libc6 \\(>= [0-9.~+-]+\\)' &&
+    LC_ALL=C readelf -h '$arm64_root/usr/bin/mirokante' | grep -q 'AArch64'"
+check "arm64 deb: the behaviour tests of its program under qemu-user" \
+  suites "$work/tests-arm64" shipped
+cp "$arm64_deb" "$work/lintian/arm64.deb"
+chmod a+r "$work/lintian/arm64.deb"
+check "lintian on the arm64 package says nothing" \
+  no_output sh -c "cd '$work/lintian' && exec $lintian_as lintian --fail-on error,warning arm64.deb"
 check "deb: PIE, stack protector, fortify, relro and immediate binding" \
   hardening-check --nocfprotection "$root/usr/bin/mirokante"
 check "deb: the copyright file and the changelog" \

@@ -213,7 +213,10 @@ def ignored_stays_ignored(program, signal_number):
     try:
         os.write(primary, b"1\r")
         read_until(primary, lambda got: "アプリケーションの終了".encode() in got)
-        if not signal_in_mask(process.pid, "SigIgn", signal_number):
+        # (Under an emulator the process is the emulator's, whose masks are
+        # its own: only the outcome below tells.)
+        if not os.environ.get("MIROKANTE_TEST_EMULATED") and \
+                not signal_in_mask(process.pid, "SigIgn", signal_number):
             return f"{name}: ignored by the parent, but no longer once the program started"
         process.send_signal(signal_number)
         os.write(primary, b"22\r1\r0\r")

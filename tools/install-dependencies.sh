@@ -29,9 +29,11 @@ for group in "$@"; do
 done
 
 export DEBIAN_FRONTEND=noninteractive
-# A 32-bit package (wine32:i386) needs its architecture known first.
-if printf '%s\n' "${packages[@]}" | grep -q ':i386$'; then
-  dpkg --add-architecture i386
-fi
+# A package of another architecture (wine32:i386, libc6-dev:arm64) needs
+# its architecture known first.
+for architecture in $(printf '%s\n' "${packages[@]}" | sed -n 's/^[^:]*:\([a-z0-9]*\)$/\1/p' |
+                      sort -u); do
+  dpkg --add-architecture "$architecture"
+done
 apt-get update
 apt-get install -y --no-install-recommends "${packages[@]}"

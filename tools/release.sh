@@ -16,12 +16,13 @@
 #   mirokante_VERSION.orig.tar.gz, mirokante_DEBVERSION.debian.tar.xz,
 #   mirokante_DEBVERSION.dsc
 #       the Debian source package (debian/), its orig tarball the one above;
-#   mirokante_DEBVERSION_amd64.deb
-#       built from that source package by dpkg-buildpackage and debhelper:
+#   mirokante_DEBVERSION_amd64.deb, mirokante_DEBVERSION_arm64.deb
+#       built from that source package by dpkg-buildpackage and debhelper
+#       (the arm64 one cross-built, for a Raspberry Pi or an ARM server):
 #       /usr/bin/mirokante, the manual pages, the copyright file and the
 #       changelog from debian/;
 #   SHA256SUMS
-#       the sums of the eight.
+#       the sums of the nine.
 #
 # The version is the one of project() in CMakeLists.txt, as CMake reads it;
 # debian/changelog must have an entry for it (DEBVERSION, the version and
@@ -41,15 +42,16 @@
 # place; an output folder that holds the source, lies inside the tree (but
 # dist/) or in build-release/, or is a file; a name that starts with '-';
 # and a second release from the same checkout, or into the same folder,
-# while one runs. Of the output folder it replaces only its own nine files,
+# while one runs. Of the output folder it replaces only its own ten files,
 # each written under a name of its own and renamed only once whole, so that
 # a failure (a full disk, a kill) leaves no file under an artefact's name
 # that is not whole. A step that fails says its own last lines. Killed, it
 # takes the builds it started with it. Builds go to build-release/.
 #
 # Needs the build, web and release groups of tools/debian-packages.txt:
-# cmake, ninja, g++, both mingw-w64 cross compilers (posix), emscripten,
-# gzip, dpkg-dev, debhelper, git and python3, and npm. tests/release_test.sh tests what it made.
+# cmake, ninja, g++, both mingw-w64 cross compilers (posix), the arm64 cross
+# compilers and C library, emscripten, gzip, dpkg-dev, debhelper, git and
+# python3, and npm. tests/release_test.sh tests what it made.
 set -euo pipefail
 umask 022
 export LC_ALL=C
@@ -181,7 +183,8 @@ debian_version="$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)"
 artefacts=("mirokante-$version-web.zip" "mirokante-$version-windows-x64.zip"
            "mirokante-$version-windows-x86.zip" "mirokante-$version.tar.gz"
            "mirokante_${debian_version}.debian.tar.xz" "mirokante_${debian_version}.dsc"
-           "mirokante_${debian_version}_amd64.deb" "mirokante_${version}.orig.tar.gz")
+           "mirokante_${debian_version}_amd64.deb" "mirokante_${debian_version}_arm64.deb"
+           "mirokante_${version}.orig.tar.gz")
 for artefact in "${artefacts[@]}" SHA256SUMS; do
   rm -f "$dist/$artefact"
 done
@@ -203,8 +206,15 @@ quietly "unpacking the orig tarball" tar -xzf "$work/debian/mirokante_${version}
   -C "$work/debian"
 quietly "dpkg-buildpackage" sh -c "cd \"\$1\" && exec env -u SOURCE_DATE_EPOCH \
   DEB_BUILD_OPTIONS='nocheck noddebs' dpkg-buildpackage -us -uc" sh "$work/debian/mirokante-$version"
+# The same source package cross-built for arm64, binaries only, as a cross
+# build is made: the cross profile, and no tests (nocheck), which could not
+# run the program here.
+quietly "dpkg-buildpackage for arm64" sh -c "cd \"\$1\" && exec env -u SOURCE_DATE_EPOCH \
+  DEB_BUILD_OPTIONS='nocheck noddebs' dpkg-buildpackage -aarm64 -Pcross,nocheck -b -us -uc" sh \
+  "$work/debian/mirokante-$version"
 for artefact in "mirokante_${debian_version}.debian.tar.xz" "mirokante_${debian_version}.dsc" \
-                "mirokante_${debian_version}_amd64.deb" "mirokante_${version}.orig.tar.gz"; do
+                "mirokante_${debian_version}_amd64.deb" "mirokante_${debian_version}_arm64.deb" \
+                "mirokante_${version}.orig.tar.gz"; do
   quietly "copying $artefact" cp "$work/debian/$artefact" "$(partial "$artefact")"
   finish "$artefact"
 done
