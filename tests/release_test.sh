@@ -56,12 +56,19 @@ check() {  # what is checked, then the command that checks it
   else
     failed=$((failed + 1))
     echo "FAILED: $what"
-    sed 's/^/    /' "$work/last.log" | head -40
+    # Its start, and its end, where a suite names what failed.
+    if [ "$(wc -l <"$work/last.log")" -le 80 ]; then
+      sed 's/^/    /' "$work/last.log"
+    else
+      sed 's/^/    /' "$work/last.log" | head -20
+      echo "    ..."
+      sed 's/^/    /' "$work/last.log" | tail -60
+    fi
   fi
 }
 
-suites() {  # the test folder, the label of its tests
-  ctest --test-dir "$1" -L "^$2\$" -j8 --output-on-failure --no-tests=error
+suites() {  # the test folder, the label of its tests, and how many at a time (8)
+  ctest --test-dir "$1" -L "^$2\$" -j"${3:-8}" --output-on-failure --no-tests=error
 }
 
 only_these_files() {  # folder, then the file names it must hold, in order
@@ -179,8 +186,9 @@ check "arm64 deb: for arm64, depending on the C library alone, its program an ar
   sh -c "[ \"\$(dpkg-deb -f '$arm64_deb' Architecture)\" = arm64 ] &&
     dpkg-deb -f '$arm64_deb' Depends | grep -Ex 'libc6 \\(>= [0-9.~+-]+\\)' &&
     LC_ALL=C readelf -h '$arm64_root/usr/bin/mirokante' | grep -q 'AArch64'"
+# Emulated, each test takes the time of several: fewer side by side.
 check "arm64 deb: the behaviour tests of its program under qemu-user" \
-  suites "$work/tests-arm64" shipped
+  suites "$work/tests-arm64" shipped 3
 cp "$arm64_deb" "$work/lintian/arm64.deb"
 chmod a+r "$work/lintian/arm64.deb"
 check "lintian on the arm64 package says nothing" \
