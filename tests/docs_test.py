@@ -14,6 +14,7 @@ import sys
 import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from expected_screens import MENU_LABELS  # noqa: E402
 from harness import report  # noqa: E402
 
 FOLDERS = ("app/", "console/", "menu/", "measures/", "tests/", "cmake/", "tools/", "docs/",
@@ -50,6 +51,27 @@ def quick_start_failures(readme):
         failures.append("README.md: the first command does not build and start the program alone")
     if "install-dependencies.sh" not in quick_start[1] or "--preset default" not in quick_start[1]:
         failures.append("README.md: the second command does not install and run the tests")
+    return failures
+
+
+# How each document's menu table names a menu code: README.md's and
+# README.ja.md's Markdown rows, the Windows guide's indented columns, the
+# manual pages' tagged paragraphs.
+MENU_ROWS = {"README.md": r"^\| `{code}` (/ `0{code}` )?\|", "README.ja.md": r"^\| `{code}` \|",
+             "docs/windows-readme.ja.txt": r"^  {code} +\S", "docs/mirokante.1": r"^\.B {code}$",
+             "docs/mirokante.ja.1": r"^\.B {code}$"}
+
+
+def menu_table_failures(top):
+    """Every item of the program's menu in every document's menu table (the
+    quit item as 0 or 00)."""
+    failures = []
+    for document, row in MENU_ROWS.items():
+        text = (top / document).read_text(encoding="utf-8")
+        for code in sorted(MENU_LABELS):
+            forms = [str(code)] if code else ["0", "00"]
+            if not any(re.search(row.format(code=form), text, re.M) for form in forms):
+                failures.append(f"{document}: the menu item {forms[-1]} is not in its menu table")
     return failures
 
 
@@ -143,7 +165,7 @@ def main():
     # What `cmake --workflow --preset` and `ctest --preset` may name.
     defined = {"cmake": {p["name"] for p in presets.get("workflowPresets", [])},
                "ctest": {p["name"] for p in presets.get("testPresets", [])}}
-    failures = []
+    failures = menu_table_failures(top)
     for readme in ("README.md", "README.ja.md"):
         text = (top / readme).read_text(encoding="utf-8")
         for path in sorted(named_paths(text)):
