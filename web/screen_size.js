@@ -6,12 +6,12 @@
 // the rows are as many as then fit. Browser zoom enlarges the text: the
 // fit is made for the window as it would measure unzoomed.
 export const COLUMNS = 80;
-export const ROWS = 25;
+const ROWS = 25;
 const LEGIBLE = 12;
 const FEWEST_ROWS = 3;
 // xterm.js keeps room for its scroll bar beside the columns.
 const SCROLL_BAR = 14;
-export const TEXT_SIZES = [1, 1.25, 1.5, 2, 2.5, 3];
+const TEXT_SIZES = [1, 1.25, 1.5, 2, 2.5, 3];
 const REMEMBERED = "mirokante.textSize";
 
 // A cell of the font at 100 px, as a canvas draws it: a first guess at the

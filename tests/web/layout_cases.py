@@ -18,7 +18,6 @@ from browsers import emulate, is_chromium
 from page_driver import (PIXELS, SETTLE_SECONDS, START, ended_shown, run_session, settles_at,
                          tidy, type_line)
 
-TEXT_SIZES = (1, 1.25, 1.5, 2, 2.5, 3)
 LEGIBLE = 12
 
 def check_phone(driver, site):
@@ -197,16 +196,16 @@ def check_alignment(driver, site):
     phone, and with the text at its largest."""
     url = site.url()
     failures = []
-    for width, height, phone, larger in ((1280, 800, False, 0), (390, 844, True, 0),
-                                         (1280, 800, False, len(TEXT_SIZES) - 1)):
+    for width, height, phone, largest in ((1280, 800, False, False), (390, 844, True, False),
+                                          (1280, 800, False, True)):
         emulate(driver, width, height, phone)
         driver.get(url)
         settles_at(driver, START)
-        set_text_size(driver, larger)
+        set_text_size(driver, largest)
         for what, text, steps in BOXES:
             failures += run_session(driver, url, steps, ends=False)
             edges, cell = right_edges(driver, text)
-            where = f"{width} x {height}{', text at its largest' if larger else ''}, {what}"
+            where = f"{width} x {height}{', text at its largest' if largest else ''}, {what}"
             if not edges or None in edges:
                 failures.append(f"{where}: no lit pixels found in the rows ({edges})")
                 continue
@@ -361,11 +360,11 @@ def press(driver, label):
     driver.execute_script(f"document.querySelector('[aria-label=\"{label}\"]').click()")
 
 
-def set_text_size(driver, steps):
-    """The text at its first size, then `steps` sizes larger."""
+def set_text_size(driver, largest):
+    """The text at its first size, or at the largest the page offers."""
     while text_size(driver)["smaller"]:
         press(driver, "文字を小さく")
-    for _ in range(steps):
+    while largest and text_size(driver)["larger"]:
         press(driver, "文字を大きく")
 
 
@@ -418,7 +417,7 @@ def check_text_size(driver, site):
         if text_size(driver)["font"] != grown["font"]:
             failures.append(f"{size}: the next visit has {text_size(driver)['font']} px, "
                             f"not the {grown['font']} chosen")
-        set_text_size(driver, 0)
+        set_text_size(driver, False)
         if text_size(driver)["font"] != first["font"] or text_size(driver)["smaller"]:
             failures.append(f"{size}: 文字を小さく leaves {text_size(driver)}")
     return failures

@@ -15,10 +15,9 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 from browsers import plain_name, serve
-from page_driver import (PIXELS, SETTLE_SECONDS, START, differences, keyboard, logged_problems,
-                         run_session, settles_at, tidy)
+from page_driver import (KEYS_FOCUSED, PIXELS, SETTLE_SECONDS, START, differences, keyboard,
+                         logged_problems, run_session, settles_at, tidy)
 
-KEYS_FOCUSED = "return document.activeElement === window.mirokante.terminal.textarea"
 ALERT_SECONDS = 5
 
 def cell_colour(driver, text, column):

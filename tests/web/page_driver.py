@@ -18,6 +18,8 @@ from selenium.webdriver.common.keys import Keys  # noqa: E402
 SETTLE_SECONDS = 10
 CTRL_D = "ctrl-d"
 START = banner + start_question
+# Whether the terminal's input has the focus.
+KEYS_FOCUSED = "return document.activeElement === window.mirokante.terminal.textarea"
 # WebKitWebDriver returns from get() before the page's module has run, so
 # the terminal may not be there yet.
 BUFFER_TEXT = """

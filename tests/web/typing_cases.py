@@ -12,10 +12,9 @@ from expected_screens import (average_weight, average_weight_box, continue_promp
                               weight_prompt)
 from selenium.webdriver.common.keys import Keys
 
-from page_driver import (CTRL_D, START, differences, insert_text, keyboard, run_session,
-                         settles_at, type_line)
+from page_driver import (CTRL_D, KEYS_FOCUSED, START, differences, insert_text, keyboard,
+                         run_session, settles_at, type_line)
 
-KEYS_FOCUSED = "return document.activeElement === window.mirokante.terminal.textarea"
 
 # Each session: what is typed, a line at a time (or Ctrl+D), and what the
 # program must have shown after it.
