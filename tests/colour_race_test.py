@@ -22,8 +22,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from expected_screens import CYAN, DARK_YELLOW, about, continue_prompt, menu, version  # noqa: E402
-from harness import (program_options, catches, proc_status, quiet_terminal,  # noqa: E402
-                     report, screen_lines, terminal_environment, wait_until, waiting)
+from harness import (program_options, catches, quiet_terminal,  # noqa: E402
+                     report, screen_lines, is_stopped, terminal_environment, wait_until, waiting)
 
 ROUNDS = 500
 # Lines of the coloured screens, each with the colour it must be shown in,
@@ -152,7 +152,7 @@ def on_stalled_terminal(program, signal_number, disposition):
         sent = time.monotonic()
         process.send_signal(signal_number)
         if signal_number == signal.SIGTSTP:
-            if not wait_until(lambda: proc_status(process.pid, "State").startswith("T"), 5):
+            if not wait_until(lambda: is_stopped(process.pid), 5):
                 return f"{name}: not stopped within 5 s"
             return None
         try:
@@ -188,9 +188,8 @@ def continued_while_stalled(program):
         # The handler's write gives up after 2 s; then the program must not
         # stop.
         time.sleep(3)
-        state = proc_status(process.pid, "State")
-        if state.startswith("T"):
-            return f"SIGCONT while stalled: the program stopped after it ({state})"
+        if is_stopped(process.pid):
+            return "SIGCONT while stalled: the program stopped after it"
         return None
     finally:
         process.kill()

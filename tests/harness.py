@@ -144,6 +144,11 @@ def waiting(pid):
     return proc_status(pid, "State").startswith("S")
 
 
+def is_stopped(pid):
+    """Stopped by a signal (SIGTSTP, SIGSTOP, SIGTTOU...)."""
+    return proc_status(pid, "State").startswith("T")
+
+
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
 CURSOR_FORWARD = re.compile(r"\x1b\[([0-9]*)C")
 OTHER_ESCAPE = re.compile(r"\x1b\[[?0-9;]*[A-Za-ln-z]")

@@ -22,8 +22,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from colour_race_test import COLOURED  # noqa: E402
 from harness import (job_control_shell, program_options, SGR, catches, quiet_terminal, read_until, report,  # noqa: E402
-                     proc_status, screen_lines, signal_in_mask, terminal_environment, wait_until,
-                     waiting)
+                     proc_status, screen_lines, signal_in_mask, is_stopped, terminal_environment,
+                     wait_until, waiting)
 
 TRIES = 12
 STOP_TRIES = 6
@@ -123,10 +123,6 @@ def stop_and_continue(program, chance):
 HELD_SECONDS = 3
 
 
-def in_state(pid, letter):
-    return proc_status(pid, "State").startswith(letter)
-
-
 def held_stops(program):
     """Stopped at a prompt for longer than the handler's deadline, twice in
     one run, and continued by fg each time: the program stops both times,
@@ -140,17 +136,17 @@ def held_stops(program):
             return ["held stops: the program did not start under the shell"]
         child = child_of(pid)
         for stop in (1, 2):
-            if not wait_until(lambda: catches(child, signal.SIGTSTP) and in_state(child, "S"), 10):
+            if not wait_until(lambda: catches(child, signal.SIGTSTP) and waiting(child), 10):
                 failures.append(f"held stop {stop}: the program never waited for an answer")
                 break
             os.kill(child, signal.SIGTSTP)
             stopped = read_until(primary, lambda got: b"Stopped" in got and got.endswith(b"$ "), 10)
-            if b"Stopped" not in stopped or not in_state(child, "T"):
+            if b"Stopped" not in stopped or not is_stopped(child):
                 failures.append(f"held stop {stop}: not stopped ({stopped[-120:]!r})")
                 break
             time.sleep(HELD_SECONDS)
             os.write(primary, b"fg\r")
-            if not wait_until(lambda: in_state(child, "S"), 10):
+            if not wait_until(lambda: waiting(child), 10):
                 failures.append(f"held stop {stop}: after fg the program is "
                                 f"{proc_status(child, 'State')!r}")
                 break
@@ -183,7 +179,7 @@ def ended_in_the_background(program):
                 failures.append(f"{number.name} in the background: the program did not start")
                 continue
             child = child_of(pid)
-            wait_until(lambda: catches(child, signal.SIGTSTP) and in_state(child, "S"), 10)
+            wait_until(lambda: catches(child, signal.SIGTSTP) and waiting(child), 10)
             os.kill(child, signal.SIGTSTP)
             read_until(primary, lambda got: b"Stopped" in got and got.endswith(b"$ "), 10)
             os.write(primary, b"bg\r")
