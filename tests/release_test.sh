@@ -222,10 +222,12 @@ export copy="$neighbours/mirokante"
 mkdir "$work/dist"
 echo kept >"$work/dist/mirokante-notes.txt"
 
-refused() {  # the words the refusal must hold, then the release's arguments
-  local said="$1" printed
+# The release ($release, or the copy's) must fail with a line that `said`
+# finds; all it printed is left in $printed.
+refused() {  # what it must say, then the release's arguments
+  local said="$1"
   shift
-  if printed="$(bash "$copy/tools/release.sh" "$@" 2>&1)"; then
+  if printed="$(bash "${release:-$copy/tools/release.sh}" "$@" 2>&1)"; then
     echo "not refused: $printed"
     return 1
   fi
@@ -272,9 +274,8 @@ check "a file named as the output folder is refused as such, and left as it was"
 mkdir "$copy/build-unpacked"
 tar -xzf "$dist/mirokante-$version.tar.gz" -C "$copy/build-unpacked"
 check "a tree inside another checkout is refused, not taken for it" \
-  sh -c "printed=\"\$(bash '$copy/build-unpacked/mirokante-$version/tools/release.sh' '$work/dist' 2>&1)\" &&
-    { echo \"not refused: \$printed\"; exit 1; }; echo \"\$printed\" | grep -q 'not the top of a checkout' ||
-    { echo \"\$printed\"; exit 1; }"
+  bash -c "$(declare -f refused); release='$copy/build-unpacked/mirokante-$version/tools/release.sh' \
+    refused 'not the top of a checkout' '$work/dist'"
 rm -rf "$copy/build-unpacked"
 # A step that fails says why, in its own words: a commit whose build cannot
 # be configured.
@@ -282,10 +283,9 @@ git clone --quiet --no-local "$top" "$work/broken"
 printf 'message(FATAL_ERROR "planted: this commit cannot be configured")\n' >>"$work/broken/CMakeLists.txt"
 git -C "$work/broken" -c user.name=test -c user.email=test@example.invalid commit --quiet -am planted
 check "a failing step prints its own error and fails, leaving no artefact" \
-  sh -c "printed=\"\$(bash '$work/broken/tools/release.sh' '$work/dist-broken' 2>&1)\" &&
-    { echo \"not failed: \$printed\"; exit 1; }
-    echo \"\$printed\" | grep -q 'planted: this commit cannot be configured' &&
-    echo \"\$printed\" | grep -q 'configuring linux failed' &&
+  bash -c "$(declare -f refused); release='$work/broken/tools/release.sh' \
+    refused 'configuring linux failed' '$work/dist-broken' &&
+    grep -q 'planted: this commit cannot be configured' <<<\"\$printed\" &&
     [ -z \"\$(ls -A '$work/dist-broken')\" ] || { echo \"\$printed\"; ls -A '$work/dist-broken'; exit 1; }"
 
 check "the clone made with core.autocrlf=true has LF line ends" \
@@ -309,9 +309,8 @@ check "a second release from the same checkout while one runs is refused" \
   bash -c "$(declare -f refused); cd '$copy' && refused 'another release' '$work/dist-second' &&
     [ ! -e '$work/dist-second' ]"
 check "a release from another clone into the same folder while one runs is refused" \
-  sh -c "printed=\"\$(bash '$work/clean/tools/release.sh' '$work/dist' 2>&1)\" &&
-    { echo \"not refused: \$printed\"; exit 1; }; echo \"\$printed\" | grep -q 'another release into' ||
-    { echo \"\$printed\"; exit 1; }"
+  bash -c "$(declare -f refused); release='$work/clean/tools/release.sh' \
+    refused 'another release into' '$work/dist'"
 wait "$first"
 first_status=$?
 check "the same release from a clone with core.autocrlf=true in another folder, under the releaser's own settings" \

@@ -204,14 +204,18 @@ quietly "copying the orig tarball" cp "$dist/mirokante-$version.tar.gz" \
   "$work/debian/mirokante_${version}.orig.tar.gz"
 quietly "unpacking the orig tarball" tar -xzf "$work/debian/mirokante_${version}.orig.tar.gz" \
   -C "$work/debian"
-quietly "dpkg-buildpackage" sh -c "cd \"\$1\" && exec env -u SOURCE_DATE_EPOCH \
-  DEB_BUILD_OPTIONS='nocheck noddebs' dpkg-buildpackage -us -uc" sh "$work/debian/mirokante-$version"
+package() {  # what is built, then dpkg-buildpackage's own arguments
+  local what="$1"
+  shift
+  quietly "$what" sh -c 'cd "$1" && shift && exec env -u SOURCE_DATE_EPOCH \
+    DEB_BUILD_OPTIONS="nocheck noddebs" dpkg-buildpackage -us -uc "$@"' sh \
+    "$work/debian/mirokante-$version" "$@"
+}
+package "dpkg-buildpackage"
 # The same source package cross-built for arm64, binaries only, as a cross
 # build is made: the cross profile, and no tests (nocheck), which could not
 # run the program here.
-quietly "dpkg-buildpackage for arm64" sh -c "cd \"\$1\" && exec env -u SOURCE_DATE_EPOCH \
-  DEB_BUILD_OPTIONS='nocheck noddebs' dpkg-buildpackage -aarm64 -Pcross,nocheck -b -us -uc" sh \
-  "$work/debian/mirokante-$version"
+package "dpkg-buildpackage for arm64" -aarm64 -Pcross,nocheck -b
 for artefact in "mirokante_${debian_version}.debian.tar.xz" "mirokante_${debian_version}.dsc" \
                 "mirokante_${debian_version}_amd64.deb" "mirokante_${debian_version}_arm64.deb" \
                 "mirokante_${version}.orig.tar.gz"; do
