@@ -125,11 +125,13 @@ def hashed_names(contents):
         for name in ready:
             names[name] = renamed(name, contents[name])
             for referrer in contents:
-                text = contents[referrer].decode("utf-8", "replace")
-                if referrer.endswith(TEXT) and referrer != name and \
-                        reference(referrer, name).search(text):
+                if not referrer.endswith(TEXT) or referrer == name:
+                    continue
+                pattern = reference(referrer, name)
+                text = contents[referrer].decode("utf-8")
+                if pattern.search(text):
                     new = path_from(referrer, names[name])
-                    contents[referrer] = reference(referrer, name).sub(
+                    contents[referrer] = pattern.sub(
                         lambda found: found[1] + (found[2] or "") + new + found[1],
                         text).encode("utf-8")
     return names
