@@ -68,7 +68,8 @@ def check_offline(driver, site):
 
 
 SOURCE = pathlib.Path(__file__).resolve().parent.parent.parent
-TEXTS = (".html", ".js", ".mjs", ".css", ".webmanifest")
+sys.path.insert(0, str(SOURCE / "tools"))
+from make_site import TEXT  # noqa: E402  (the files that may name others)
 
 
 def parts_of(site, parts):
@@ -79,7 +80,7 @@ def parts_of(site, parts):
     plain = {name: plain_name(name) for name in files if name != "service-worker.js"}
     for name, plain_path in plain.items():
         content = (site / name).read_bytes()
-        if name.endswith(TEXTS):
+        if name.endswith(TEXT):
             text = content.decode("utf-8")
             for other, other_plain in plain.items():
                 text = text.replace(pathlib.PurePosixPath(other).name,
