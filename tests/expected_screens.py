@@ -164,4 +164,14 @@ def every_screen_steps(in_colour=plain):
             ("1", menu), ("22", in_colour(CYAN, about) + continue_prompt(3)),
             ("1", menu), ("1", height_prompt),
             ("170", average_weight_box(average_weight(170)) + continue_prompt(2)),
+            ("1", menu), ("2", height_prompt),
+            ("160", daily_calories_box(daily_calories(160)) + continue_prompt(2)),
+            ("1", menu), ("3", obesity_height_prompt), ("170", weight_prompt),
+            ("65", obesity_box(obesity_degree(170, 65)) + continue_prompt(2)),
             ("1", menu), ("0", quit_text)]
+
+
+def menu_choices(steps):
+    """The codes a session of `steps` types at the menu."""
+    return [int(typed) for (_, shown), (typed, _) in zip(steps, steps[1:])
+            if shown.endswith(menu)]

@@ -1,15 +1,37 @@
 """What the Python tests share: a terminal's environment and a pseudo-
 terminal without echo, waiting on the process's own state, reading the
 colours of a transcript line by line, saying where two outputs first
-differ, and the report that ends each test."""
+differ, and running a script's tests with its options."""
 import argparse
 import os
 import pty
 import re
 import select
+import sys
 import termios
 import time
 import unicodedata
+import unittest
+
+# CTest's word for a test that cannot run on this machine.
+SKIPPED = 77
+
+# The running script's own options, once run_tests has read them.
+options = argparse.Namespace()
+
+
+def run_tests(parser=None):
+    """Runs the calling script's TestCases: its own options (those of
+    `parser`) are taken off the command line into `options`, and the rest
+    is unittest's (-k PATTERN runs some). The exit status for CTest: 77 when
+    every test was skipped."""
+    global options
+    options, rest = (parser or argparse.ArgumentParser()).parse_known_args()
+    result = unittest.main(module="__main__", argv=[sys.argv[0], *rest], exit=False,
+                           verbosity=2).result
+    if not result.wasSuccessful():
+        return 1
+    return SKIPPED if result.testsRun and len(result.skipped) == result.testsRun else 0
 
 
 def required_options(*names):

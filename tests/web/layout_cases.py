@@ -6,12 +6,13 @@ keeps 80 columns and a tap opens a numeric keyboard; browser zoom and the
 bar's text-size control enlarge the text, which is remembered, with the
 cursor kept in view; every box's edge stands in its border's column, in
 the pixels drawn."""
+import re
 import time
 
-from expected_screens import (TITLE, about, average_weight, average_weight_box, continue_prompt,
-                              daily_calories, daily_calories_box, height_prompt, menu,
-                              obesity_box, obesity_degree, obesity_height_prompt, quit_text,
-                              version, weight_prompt)
+from expected_screens import (TITLE, average_weight, average_weight_box, average_weight_item,
+                              continue_prompt, daily_calories, daily_calories_box,
+                              every_screen_steps, height_prompt, menu, obesity_box,
+                              obesity_degree, obesity_height_prompt, quit_text, weight_prompt)
 from harness import wait_until
 
 from browsers import emulate, is_chromium
@@ -220,17 +221,19 @@ def check_alignment(driver, site):
 SCREEN_SIZES = ((1280, 800, False), (1366, 768, False), (1920, 1080, False), (2560, 1440, False),
                 (768, 1024, True), (390, 844, True), (844, 390, True))
 # Every screen after its answer, and the number it must show, if any.
-EVERY_SCREEN = (("1", menu, None), ("1", height_prompt, None),
-                ("170", average_weight_box(average_weight(170)) + continue_prompt(2),
-                 average_weight(170)),
-                ("1", menu, None), ("2", height_prompt, None),
-                ("170", daily_calories_box(daily_calories(170)) + continue_prompt(2),
-                 daily_calories(170)),
-                ("1", menu, None), ("3", obesity_height_prompt, None), ("170", weight_prompt, None),
-                ("65", obesity_box(obesity_degree(170, 65)) + continue_prompt(2),
-                 obesity_degree(170, 65)),
-                ("1", menu, None), ("11", version + continue_prompt(5), None),
-                ("1", menu, None), ("22", about + continue_prompt(3), None))
+
+
+def result_number(shown):
+    """The number in a result box among `shown`, or None."""
+    found = re.search(r"[そ約] (-?[0-9]+) ", shown)
+    return int(found.group(1)) if found else None
+
+
+# The model's session through every screen but the quitting: what is typed,
+# what appears, and the number of the result it shows.
+EVERY_SCREEN = [(typed, shown, result_number(shown)) for typed, shown in every_screen_steps()[1:-1]]
+# A result on screen, to enlarge.
+ONE_RESULT = [("1", menu), ("1 170", average_weight_item(170))]
 
 # What of the rows from `arguments[0]` to the cursor's is out of view: the
 # rows that hold anything, above or below the terminal's view, and the
@@ -375,7 +378,7 @@ def check_zoom(driver, site):
     window of half the CSS pixels at twice the device pixels, which is what
     zoom is to a page.)"""
     emulate(driver, 1280, 800, False)
-    failures = run_session(driver, site.url(), [step[:2] for step in EVERY_SCREEN[0:3]],
+    failures = run_session(driver, site.url(), ONE_RESULT,
                            ends=False)
     first = text_size(driver)
     for zoom in (2, 4):
@@ -401,7 +404,7 @@ def check_text_size(driver, site):
     for width, height, phone in ((1280, 800, False), (390, 844, True)):
         size = f"{width} x {height}"
         emulate(driver, width, height, phone)
-        failures += run_session(driver, site.url(), [step[:2] for step in EVERY_SCREEN[0:3]], ends=False)
+        failures += run_session(driver, site.url(), ONE_RESULT, ends=False)
         first = text_size(driver)
         steps = 0
         while text_size(driver)["font"] < 2 * first["font"] and steps < 4:

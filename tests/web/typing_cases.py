@@ -6,10 +6,8 @@ what an input method composes, or a keyboard inserts without keys after
 any key, arrives once, and what draws nothing is not sent; a pasted escape
 sequence is dropped whole; Ctrl+C copies a selection and Ctrl+V pastes."""
 from expected_screens import (average_weight, average_weight_box, continue_prompt,
-                              daily_calories, daily_calories_box, height_prompt, menu,
-                              not_a_number_hint, obesity_box, obesity_degree,
-                              obesity_height_prompt, quit_text, start_question, version, about,
-                              weight_prompt)
+                              every_screen_steps, height_prompt, menu, not_a_number_hint, quit_text,
+                              start_question)
 from selenium.webdriver.common.keys import Keys
 
 from page_driver import (CTRL_D, KEYS_FOCUSED, START, differences, insert_text, keyboard,
@@ -19,14 +17,8 @@ from page_driver import (CTRL_D, KEYS_FOCUSED, START, differences, insert_text, 
 # Each session: what is typed, a line at a time (or Ctrl+D), and what the
 # program must have shown after it.
 SESSIONS = {
-    "every_item": [
-        ("1", menu), ("1", height_prompt), ("170", average_weight_box(average_weight(170)) + continue_prompt(2)),
-        ("1", menu), ("2", height_prompt), ("170", daily_calories_box(daily_calories(170)) + continue_prompt(2)),
-        ("1", menu), ("3", obesity_height_prompt), ("170", weight_prompt),
-        ("65", obesity_box(obesity_degree(170, 65)) + continue_prompt(2)),
-        ("1", menu), ("11", version + continue_prompt(5)),
-        ("1", menu), ("22", about + continue_prompt(3)),
-        ("1", menu), ("0", quit_text)],
+    # The model's session through every screen, from the start question on.
+    "every_item": every_screen_steps()[1:],
     "dropped_lines": [
         ("abc", not_a_number_hint + start_question), ("1", menu), ("1", height_prompt),
         ("１７０", not_a_number_hint + height_prompt),

@@ -1,18 +1,10 @@
-"""Writes the scripted sessions: each case's typed input and the screens it
-must produce, from the model in expected_screens.py. Run it again after
-changing a case or a screen:
-    python3 tests/sessions/write_cases.py tests/sessions
-With --check it writes nothing and fails when the files there are not what it
-would write, so that the case files cannot drift from this table."""
-import glob
-import os
-import sys
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-import expected_screens as screens  # noqa: E402
-from expected_screens import (about_item, average_weight_item, banner,  # noqa: E402
-                              daily_calories_item, declined_text, menu, not_a_number_hint,
-                              obesity_item, quit_text, start_question, version_item)
+"""The scripted sessions: for each case, what is typed and every screen the
+program must write in answer, all made from the model in expected_screens.py,
+so that a change of a screen is made there once and every case follows."""
+import expected_screens as screens
+from expected_screens import (about_item, average_weight_item, banner, daily_calories_item,
+                              declined_text, menu, not_a_number_hint, obesity_item, quit_text,
+                              start_question, version_item)
 
 START = banner + start_question
 LARGEST, SMALLEST = 2**31 - 1, -2**31
@@ -113,43 +105,6 @@ def windows_cases():
     return {"ctrl_z_ends_input": ("1\n\x1a\n0\n", START + menu + quit_text)}
 
 
-def case_files():
-    cases = {**start_cases(), **menu_cases(), **measure_cases(), **dropped_line_cases()}
-    cases.update({"windows/" + name: case for name, case in windows_cases().items()})
-    files = {}
-    for name, (typed, shown) in cases.items():
-        files[name + ".input"], files[name + ".expected"] = typed, shown
-    return files
-
-
-def stale_files(folder, files):
-    present = {os.path.relpath(path, folder)
-               for path in glob.glob(os.path.join(folder, "**", "*.*"), recursive=True)
-               if path.endswith((".input", ".expected"))}
-    stale = []
-    for name, text in files.items():
-        path = os.path.join(folder, name)
-        if name not in present or open(path, encoding="utf-8", newline="").read() != text:
-            stale.append(name)
-    return sorted(stale) + sorted(present - set(files))
-
-
-def main():
-    check = "--check" in sys.argv[1:]
-    folder = [argument for argument in sys.argv[1:] if argument != "--check"][0]
-    files = case_files()
-    if check:
-        stale = stale_files(folder, files)
-        for name in stale:
-            print(f"{name} is not what write_cases.py writes; run it again")
-        return 1 if stale else 0
-    for name, text in files.items():
-        os.makedirs(os.path.join(folder, os.path.dirname(name)), exist_ok=True)
-        with open(os.path.join(folder, name), "w", encoding="utf-8", newline="") as out:
-            out.write(text)
-    print(len(files) // 2)
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+def cases():
+    """Every case, by name: (what is typed, what the program writes)."""
+    return {**start_cases(), **menu_cases(), **measure_cases(), **dropped_line_cases()}

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Every scripted session through the program: its standard output byte for
+byte against the screens of session_cases.py, in code page 932, which is
+what the program reads and writes; nothing on standard error; status 0.
+
+A change that breaks many cases at one line shows that line once, and
+names the other cases that differ there first."""
+import concurrent.futures
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+import session_cases  # noqa: E402
+
+
+def run(typed):
+    return subprocess.run(harness.options.program, input=typed, capture_output=True,
+                          timeout=120)
+
+
+class Sessions(unittest.TestCase):
+    def test_every_case(self):
+        cases = session_cases.cases()
+        if harness.options.crlf:
+            cases.update(session_cases.windows_cases())
+        # Side by side: under Wine each run takes a while.
+        with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
+            runs = {name: pool.submit(run, typed.encode("cp932"))
+                    for name, (typed, _) in cases.items()}
+        # Each fault once, with every case it shows in: one changed line of
+        # a screen fails most cases at that line.
+        cases_of = {}
+        for name, (_, shown) in cases.items():
+            got = runs[name].result()
+            expected = (shown.replace("\n", "\r\n") if harness.options.crlf
+                        else shown).encode("cp932")
+            faults = []  # (what groups it, what is said)
+            if got.returncode != 0:
+                faults.append((got.returncode, f"exit status {got.returncode}, expected 0"))
+            if got.stderr:
+                faults.append((got.stderr, f"standard error: {got.stderr[:400]!r}"))
+            if got.stdout != expected:
+                # The same line may stand at another line number in another case.
+                where, lines = harness.first_difference(got.stdout, expected).split("\n", 1)
+                faults.append((lines, f"output, first at this line ({name}: "
+                                      f"{where.split(';')[0]}):\n{lines}"))
+            for key, fault in faults:
+                cases_of.setdefault(key, (fault, []))[1].append(name)
+        if cases_of:
+            self.fail("\n".join(f"{len(names)} of {len(cases)} cases differ in {fault}"
+                                 f"\n  cases: {', '.join(names)}"
+                                 for fault, names in cases_of.values()))
+
+if __name__ == "__main__":
+    parser = harness.program_options()
+    parser.add_argument("--crlf", action="store_true",
+                        help="a Windows program: CR LF line ends, and the cases of Ctrl+Z")
+    sys.exit(harness.run_tests(parser))
