@@ -5,10 +5,11 @@
 #include "console/attributes.h"
 #include "console/text.h"
 #include "menu/dialog.h"
+#include "menu/program_version.h"
 
 inline constexpr Text VERSION_TOP_GAP = text<line_feeds<6>>;
 inline constexpr Text VERSION_TITLE =
-    text<spaces<17> + "ミロカンテ・ヨルスバ「β版」Ver0.0" + line_feeds<1>>;
+    text<spaces<17> + "ミロカンテ・ヨルスバ「β版」Ver" + PROGRAM_VERSION + line_feeds<1>>;
 inline constexpr Text VERSION_RULE = text<spaces<15> + underscores<41> + line_feeds<1>>;
 inline constexpr Text VERSION_BOTTOM_GAP = text<line_feeds<10>>;
 

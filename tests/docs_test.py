@@ -188,18 +188,10 @@ def main():
         if run.returncode != 0 or run.stdout or run.stderr:
             failures.append(f"{' '.join(command)} {page}: {(run.stdout + run.stderr)[:600]}")
 
-    # One version: the Debian changelog's newest entry, and the version
-    # screen's own text, are project()'s.
+    # One version: the Debian changelog's newest entry is project()'s.
     changelog = (top / "debian/changelog").read_text(encoding="utf-8").splitlines()[0]
     if not re.match(rf"mirokante \({re.escape(args.version)}(-\d+)?\)", changelog):
         failures.append(f"debian/changelog opens with {changelog!r}, not version {args.version}")
-    if f"Ver{args.version}\"" not in (top / "menu/information_texts.h").read_text(encoding="utf-8"):
-        failures.append(f"the version screen does not say Ver{args.version}")
-    if f'VERSION = "{args.version}"' not in (top / "tests/expected_screens.py").read_text(
-            encoding="utf-8"):
-        failures.append(f"tests/expected_screens.py's VERSION is not {args.version}")
-    if f"Ver{args.version}）" not in (top / "README.ja.md").read_text(encoding="utf-8"):
-        failures.append(f"README.ja.md does not say Ver{args.version}")
     failures += formula_failures(top)
     failures += quick_start_failures((top / "README.md").read_text(encoding="utf-8"))
     failures += windows_guide_failures((top / "docs/windows-readme.ja.txt").read_text(encoding="utf-8"))

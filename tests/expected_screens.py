@@ -4,15 +4,20 @@ asterisks, underscores and line feeds), apart from the C++ sources; the
 arithmetic with its constants; and the session that visits every screen.
 The other tests take their screens and numbers from here."""
 
+import pathlib
+import re
+
 IDEOGRAPHIC_SPACE = "\u3000"
-VERSION = "0.0"
+# The version, where the program takes it from: project() in CMakeLists.txt.
+VERSION = re.search(r"project\(mirokante VERSION ([0-9.]+)", (
+    pathlib.Path(__file__).resolve().parent.parent / "CMakeLists.txt").read_text()).group(1)
 
 # The factors of the three measures (h x h x factor / 10000, the fraction
 # dropped) and the divisor that turns cm² into m².
 AVERAGE_WEIGHT_FACTOR = 21
 DAILY_CALORIE_FACTOR = 660
 REFERENCE_WEIGHT_FACTOR = 20
-SCALE_DIVISOR = 10000
+SCALE_FACTOR_DIVISOR = 10000
 
 
 def spaces(count):
@@ -36,7 +41,7 @@ def truncated_division(numerator, denominator):
 
 
 def scale_down(height, factor):
-    return height * height * factor // SCALE_DIVISOR
+    return height * height * factor // SCALE_FACTOR_DIVISOR
 
 
 def average_weight(height):

@@ -19,6 +19,7 @@ FILES = [
     (r"console/(console\.(h|cpp)|platform\.h)", "console"),
     (r"console/(platform_\w+\.cpp|ansi_colour\.h)", "console_platform"),
     (r"menu/dialog\.(h|cpp)", "dialog"),
+    (r"menu/program_version\.h\.in", "program_version"),
     (r"measures/body_measures\.(h|cpp)", "body_measures"),
     (r"measures/measure_\w+\.(h|cpp)", "measure_screens"),
     (r"menu/\w+\.(h|cpp)", "program_flow"),
