@@ -27,5 +27,8 @@ if(MIROKANTE_WINDOWS)
     BUILD_BYPRODUCTS ${MIROKANTE_WINDOWS_EXE} ${MIROKANTE_WINDOWS_COLOUR_PROBE}
                      ${MIROKANTE_WINDOWS_CTRL_C_PROBE}
     BUILD_ALWAYS ON
-    INSTALL_COMMAND "")
+    INSTALL_COMMAND ""
+    # After the native program, from the same sources: an error in them is
+    # then reported once, by the native build, and not again for Windows.
+    DEPENDS mirokante)
 endif()

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 #include "console/shift_jis_table.h"
 
@@ -100,15 +101,8 @@ constexpr DecodedCharacter decode_utf8(const char* bytes, std::size_t at) {
           4};
 }
 
-constexpr bool in_shift_jis_table(char32_t code_point) {
-  for (const ShiftJisCode& entry : SHIFT_JIS_CODES) {
-    if (entry.unicode == code_point) {
-      return true;
-    }
-  }
-  return false;
-}
-
+// The table read one way or the other: the code of a character, or the
+// character of a code; 0 for what it lacks.
 constexpr unsigned shift_jis_code(char32_t code_point) {
   for (const ShiftJisCode& entry : SHIFT_JIS_CODES) {
     if (entry.unicode == code_point) {
@@ -127,43 +121,108 @@ constexpr char32_t unicode_of(unsigned shift_jis) {
   return 0;
 }
 
-// The first character of a text that the table lacks, or 0.
-template <std::size_t Length>
-constexpr char32_t first_missing_character(const Utf8<Length>& text) {
-  for (std::size_t at = 0; at < Length;) {
-    const DecodedCharacter character = decode_utf8(text.bytes, at);
-    if (character.code_point >= 0x80 && !in_shift_jis_table(character.code_point)) {
-      return character.code_point;
+// The first entry that repeats an earlier one's character or code, or the
+// table's size: with none, every text reads back through the table as it
+// was written.
+constexpr std::size_t first_repeated_entry() {
+  constexpr std::size_t size = sizeof(SHIFT_JIS_CODES) / sizeof(SHIFT_JIS_CODES[0]);
+  for (std::size_t entry = 0; entry < size; ++entry) {
+    for (std::size_t earlier = 0; earlier < entry; ++earlier) {
+      if (SHIFT_JIS_CODES[earlier].unicode == SHIFT_JIS_CODES[entry].unicode ||
+          SHIFT_JIS_CODES[earlier].shift_jis == SHIFT_JIS_CODES[entry].shift_jis) {
+        return entry;
+      }
     }
-    at += character.length;
   }
-  return 0;
+  return size;
 }
 
-// Never defined: a text with a character the table lacks fails to compile
-// with this name, the character's code point spelled out in it, as in
+// The characters of a text that the table lacks, each once, in order.
+template <std::size_t Length>
+struct MissingCharacters {
+  char32_t code_points[Length + 1]{};
+  std::size_t count = 0;
+};
+
+template <std::size_t Length>
+constexpr MissingCharacters<Length> missing_characters(const Utf8<Length>& text) {
+  MissingCharacters<Length> missing;
+  for (std::size_t at = 0; at < Length;) {
+    const DecodedCharacter character = decode_utf8(text.bytes, at);
+    at += character.length;
+    if (character.code_point < 0x80 || shift_jis_code(character.code_point) != 0) {
+      continue;
+    }
+    bool named_already = false;
+    for (std::size_t i = 0; i < missing.count; ++i) {
+      named_already = named_already || missing.code_points[i] == character.code_point;
+    }
+    if (!named_already) {
+      missing.code_points[missing.count++] = character.code_point;
+    }
+  }
+  return missing;
+}
+
+// How the texts fail to compile: a fault found while compiling names a class
+// template that is never defined after itself, with what is wrong as its
+// arguments, so that the compiler's one error says both. Here the code
+// point is spelled out, as in
 // character_missing_from_shift_jis_table<'U', '+', '8', 'A', '0', '8'>.
 template <char... CodePoint>
 struct character_missing_from_shift_jis_table;
 
-constexpr char hex_digit(char32_t code_point, int place) {
+// The place in the table (from 0) of an entry whose character or code an
+// earlier entry has.
+template <std::size_t Entry>
+struct shift_jis_table_entry_repeats_an_earlier_one;
+
+template <std::size_t Entry,
+          bool Repeats = (Entry < sizeof(SHIFT_JIS_CODES) / sizeof(SHIFT_JIS_CODES[0]))>
+inline const std::size_t named_repeated_entry = 0;
+
+template <std::size_t Entry>
+inline const std::size_t named_repeated_entry<Entry, true> =
+    sizeof(shift_jis_table_entry_repeats_an_earlier_one<Entry>);
+
+// Named here to have the table checked once, where the header is read.
+inline constexpr const std::size_t* TABLE_CHECKED = &named_repeated_entry<first_repeated_entry()>;
+
+constexpr char hex_digit(char32_t code_point, std::size_t place) {
   return "0123456789ABCDEF"[(code_point >> (4 * place)) & 0xF];
 }
 
-template <char32_t CodePoint>
-consteval bool in_table_or_named() {
-  if constexpr (CodePoint > 0xFFFF) {
-    return sizeof(character_missing_from_shift_jis_table<
-                  'U', '+', hex_digit(CodePoint, 5), hex_digit(CodePoint, 4),
-                  hex_digit(CodePoint, 3), hex_digit(CodePoint, 2), hex_digit(CodePoint, 1),
-                  hex_digit(CodePoint, 0)>) > 0;
-  } else if constexpr (CodePoint != 0) {
-    return sizeof(character_missing_from_shift_jis_table<
-                  'U', '+', hex_digit(CodePoint, 3), hex_digit(CodePoint, 2),
-                  hex_digit(CodePoint, 1), hex_digit(CodePoint, 0)>) > 0;
+// Four hex digits at least, as U+ is written.
+constexpr std::size_t hex_digits(char32_t code_point) {
+  std::size_t digits = 4;
+  while (digits < 8 && (code_point >> (4 * digits)) != 0) {
+    ++digits;
   }
-  return true;
+  return digits;
 }
+
+template <char32_t CodePoint, typename Places = std::make_index_sequence<hex_digits(CodePoint)>>
+struct MissingCharacterName;
+
+template <char32_t CodePoint, std::size_t... Place>
+struct MissingCharacterName<CodePoint, std::index_sequence<Place...>> {
+  using type =
+      character_missing_from_shift_jis_table<'U', '+',
+                                             hex_digit(CodePoint, sizeof...(Place) - 1 - Place)...>;
+};
+
+// Made complete, which it cannot be, for each missing character: a variable
+// each, so that each is an error of its own.
+template <char32_t CodePoint>
+inline constexpr std::size_t named_missing_character =
+    sizeof(typename MissingCharacterName<CodePoint>::type);
+
+template <auto Missing, typename Indices = std::make_index_sequence<Missing.count>>
+inline const std::size_t named_missing_characters = 0;
+
+template <auto Missing, std::size_t... Index>
+inline const std::size_t named_missing_characters<Missing, std::index_sequence<Index...>> =
+    (named_missing_character<Missing.code_points[Index]> + ... + 0);
 
 template <std::size_t Length>
 constexpr std::size_t shift_jis_length(const Utf8<Length>& text) {
@@ -194,34 +253,17 @@ consteval auto encode_shift_jis() {
   return encoded;
 }
 
-// The Shift_JIS bytes read back through the table give the text again.
-template <Utf8 Source, std::size_t Size>
-consteval bool decodes_to_source(const std::array<char, Size>& encoded) {
-  std::size_t at = 0;
-  for (std::size_t in = 0; in < Size;) {
-    const auto byte = static_cast<unsigned char>(encoded[in]);
-    const DecodedCharacter expected = decode_utf8(Source.bytes, at);
-    char32_t decoded = byte;
-    if (byte >= 0x80) {
-      decoded = unicode_of(byte << 8 | static_cast<unsigned char>(encoded[in + 1]));
-      ++in;
-    }
-    if (decoded != expected.code_point) {
-      return false;
-    }
-    at += expected.length;
-    ++in;
-  }
-  return at == sizeof(Source.bytes) - 1;
-}
-
+// A text the table cannot encode gets one error a missing character and
+// nothing after it.
 template <Utf8 Source>
 consteval auto checked_shift_jis() {
-  static_assert(in_table_or_named<first_missing_character(Source)>());
-  constexpr auto encoded = encode_shift_jis<Source>();
-  static_assert(decodes_to_source<Source>(encoded),
-                "the Shift_JIS table does not give this text back: two characters share a code");
-  return encoded;
+  constexpr auto missing = missing_characters(Source);
+  if constexpr (missing.count > 0) {
+    static_cast<void>(&named_missing_characters<missing>);
+    return std::array<char, 0>{};
+  } else {
+    return encode_shift_jis<Source>();
+  }
 }
 
 template <Utf8 Source>

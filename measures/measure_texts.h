@@ -11,18 +11,19 @@ inline constexpr Text OBESITY_HEIGHT_PROMPT = text<"身長を入力してくだ�
 inline constexpr Text OBESITY_WEIGHT_PROMPT = text<"体重を入力してください。" + line_feeds<3>>;
 
 inline constexpr Text AVERAGE_WEIGHT_RULE = text<spaces<24> + asterisks<30> + line_feeds<1>>;
-inline constexpr ResultRow AVERAGE_WEIGHT_RESULT{
-    text<ideographic_spaces<7> + spaces<10> + "*平均体重はおよそ %d kgです。*" + line_feeds<1>>};
+inline constexpr ResultRow AVERAGE_WEIGHT_RESULT =
+    result_row<ideographic_spaces<7> + spaces<10> + "*平均体重はおよそ %d kgです。*" +
+               line_feeds<1>>;
 inline constexpr Text AVERAGE_WEIGHT_LAST_RULE = text<spaces<24> + asterisks<30> + line_feeds<12>>;
 
 inline constexpr Text DAILY_CALORIES_RULE = text<spaces<24> + asterisks<49> + line_feeds<1>>;
-inline constexpr ResultRow DAILY_CALORIES_RESULT{
-    text<spaces<24> + "* 一日の基本的な消費カロリーは約 %d Kcalです。*" + line_feeds<1>>};
+inline constexpr ResultRow DAILY_CALORIES_RESULT =
+    result_row<spaces<24> + "* 一日の基本的な消費カロリーは約 %d Kcalです。*" + line_feeds<1>>;
 inline constexpr Text DAILY_CALORIES_LAST_RULE = text<spaces<24> + asterisks<49> + line_feeds<12>>;
 
 inline constexpr Text OBESITY_RULE = text<spaces<28> + asterisks<32> + line_feeds<1>>;
-inline constexpr ResultRow OBESITY_RESULT{
-    text<spaces<28> + "*あなたの肥満度は約 %d ％です。*" + line_feeds<1>>};
+inline constexpr ResultRow OBESITY_RESULT =
+    result_row<spaces<28> + "*あなたの肥満度は約 %d ％です。*" + line_feeds<1>>;
 // Stands in the result row when the reference weight is 0 and no degree exists.
 inline constexpr Text OBESITY_UNDEFINED =
     text<spaces<28> + "*身長が低すぎて求められません。*" + line_feeds<1>>;

@@ -9,9 +9,10 @@
 
 #include "console/text.h"
 
-// Whether a screen ended normally or because the input ran out, in which case
-// the program says goodbye and ends.
-enum class ScreenEnd { back_to_menu, input_ended };
+// How a screen ended: back to the menu, or with the program's end, because
+// the input ran out or the user chose to quit; then the program says
+// goodbye.
+enum class ScreenEnd { back_to_menu, input_ended, quit_chosen };
 
 inline constexpr auto CONTINUE_PROMPT = Utf8("引き続き作業を続けます。「1」を押してください");
 

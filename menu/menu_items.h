@@ -1,11 +1,12 @@
 // What the menu offers, as one table: the code the user types, the label the
 // menu shows for it (one of menu_texts.h's, which its rows are made of), and
-// the screen it runs. A label that does not start with its code does not
-// compile.
+// what choosing it does: its screen, or the end of the session. A label that
+// does not start with its code does not compile.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "measures/measure_screens.h"
@@ -27,12 +28,17 @@ inline constexpr std::int32_t MENU_ABOUT = 22;
 struct MenuItem {
   std::int32_t code;
   std::string_view label;  // as the menu shows it
-  ScreenEnd (*screen)();   // none for quitting, which ends the loop
+  ScreenEnd (*run)();
 };
 
 template <std::size_t Length>
 constexpr std::string_view label_of(const Utf8<Length>& label) {
   return {label.bytes, Length};
+}
+
+// Quitting is a menu item like the others: it ends the session.
+inline ScreenEnd quit_from_menu() {
+  return ScreenEnd::quit_chosen;
 }
 
 // Any other code shows the menu again.
@@ -42,7 +48,7 @@ inline constexpr MenuItem MENU_ITEMS[] = {
     {MENU_OBESITY_DEGREE, label_of(LABEL_OBESITY_DEGREE), run_obesity_degree},
     {MENU_VERSION_INFO, label_of(LABEL_VERSION_INFO), show_version_info},
     {MENU_ABOUT, label_of(LABEL_ABOUT), show_about},
-    {MENU_QUIT, label_of(LABEL_QUIT), nullptr},
+    {MENU_QUIT, label_of(LABEL_QUIT), quit_from_menu},
 };
 
 namespace menu_items_check {
@@ -60,16 +66,28 @@ constexpr bool starts_with_code(const MenuItem& item) {
          shown == item.code;
 }
 
-constexpr bool every_item_starts_with_its_code() {
-  for (const MenuItem& item : MENU_ITEMS) {
-    if (!starts_with_code(item)) {
-      return false;
-    }
+// The place of the first item whose label does not start with its code, or
+// the table's size.
+constexpr std::size_t first_item_without_its_code() {
+  std::size_t item = 0;
+  while (item < std::size(MENU_ITEMS) && starts_with_code(MENU_ITEMS[item])) {
+    ++item;
   }
-  return true;
+  return item;
 }
 
-static_assert(every_item_starts_with_its_code(),
-              "a menu item's label does not start with its code");
+// Such an item names this with its code, the way a text with a character
+// the table lacks names the character (console/text.h).
+template <std::int32_t Code>
+struct menu_label_does_not_start_with_its_code;
+
+template <std::size_t Item, bool Wrong = (Item < std::size(MENU_ITEMS))>
+inline const std::size_t named_item = 0;
+
+template <std::size_t Item>
+inline const std::size_t named_item<Item, true> =
+    sizeof(menu_label_does_not_start_with_its_code<MENU_ITEMS[Item].code>);
+
+inline constexpr const std::size_t* CHECKED = &named_item<first_item_without_its_code()>;
 
 }  // namespace menu_items_check

@@ -19,11 +19,12 @@ std::optional<std::int32_t> show_menu() {
   return ask_for_number(MENU);
 }
 
-// The screen for a menu choice; other choices show the menu again at once.
+// The item's screen for a menu choice; other choices show the menu again at
+// once.
 ScreenEnd serve_choice(std::int32_t choice) {
   for (const MenuItem& item : MENU_ITEMS) {
-    if (item.code == choice && item.screen != nullptr) {
-      return item.screen();
+    if (item.code == choice) {
+      return item.run();
     }
   }
   return ScreenEnd::back_to_menu;
@@ -48,10 +49,7 @@ int run_program() {
   }
   for (;;) {
     const std::optional<std::int32_t> choice = show_menu();
-    if (!choice || *choice == MENU_QUIT) {
-      return say_goodbye(QUIT_TEXT);
-    }
-    if (serve_choice(*choice) == ScreenEnd::input_ended) {
+    if (!choice || serve_choice(*choice) != ScreenEnd::back_to_menu) {
       return say_goodbye(QUIT_TEXT);
     }
   }

@@ -6,7 +6,7 @@ namespace {
 
 [[maybe_unused]] void misuse() {
   constexpr Text plain = text<"no number here\n">;
-  constexpr ResultRow row{text<"*%d kg*\n">};
+  constexpr ResultRow row = result_row<"*%d kg*\n">;
   write_text(plain);
   write_number_text(row, 60);
 #if defined(MISUSE) && defined(CASE_text_to_write_number_text)
@@ -14,11 +14,11 @@ namespace {
 #elif defined(MISUSE) && defined(CASE_row_to_write_text)
   write_text(row);
 #elif defined(MISUSE) && defined(CASE_row_without_placeholder)
-  write_number_text(ResultRow{text<"*60 kg*\n">}, 60);
+  write_number_text(result_row<"*60 kg*\n">, 60);
 #elif defined(MISUSE) && defined(CASE_row_with_two_placeholders)
-  write_number_text(ResultRow{text<"*%d kg, %d kg*\n">}, 60);
+  write_number_text(result_row<"*%d kg, %d kg*\n">, 60);
 #elif defined(MISUSE) && defined(CASE_character_missing_from_table)
-  write_text(text<"齟齬\n">);  // characters no screen will use, not in the table
+  write_text(text<"齟齬、齟\n">);  // characters no screen will use, not in the table
 #endif
 }
 
