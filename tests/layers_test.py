@@ -17,7 +17,7 @@ FILES = [
     (r"console/(text|shift_jis_table|number_text|result_row|attributes)\.h", "console_texts"),
     (r"console/number_reader\.(h|cpp)", "number_reader"),
     (r"console/(console\.(h|cpp)|platform\.h)", "console"),
-    (r"console/(platform_\w+\.cpp|ansi_colour\.h)", "console_platform"),
+    (r"console/(platform_\w+\.cpp|terminal_guard_posix\.(h|cpp)|ansi_colour\.h)", "console_platform"),
     (r"menu/dialog\.(h|cpp)", "dialog"),
     (r"menu/program_version\.h\.in", "program_version"),
     (r"measures/body_measures\.(h|cpp)", "body_measures"),
