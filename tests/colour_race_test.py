@@ -3,7 +3,7 @@
 the colour that is due, and a terminal that takes no output keeps no
 signalled program from ending or stopping.
 
-    colour_race_test.py --program build/mirokante --case CASE [--rounds N]
+    colour_race_test.py [ColourRace.test_CASE] --program build/mirokante [--rounds N]
 
 Cases: tstp (SIGTSTP alone, to a program in a session of its own, which
 cannot stop), tstp_cont (SIGTSTP and 2 ms later SIGCONT, to one that does
@@ -21,15 +21,13 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from expected_screens import CYAN, DARK_YELLOW, about, continue_prompt, menu, version  # noqa: E402
-from harness import (program_options, catches, quiet_terminal,  # noqa: E402
-                     report, screen_lines, is_stopped, terminal_environment, wait_until, waiting)
+import harness  # noqa: E402
+from expected_screens import COLOURED_LINES as COLOURED, continue_prompt, menu  # noqa: E402
+from harness import (catches, is_stopped, quiet_terminal, screen_lines,  # noqa: E402
+                     terminal_environment, wait_until, waiting)
 
 ROUNDS = 500
-# Lines of the coloured screens, each with the colour it must be shown in,
-# and lines that must be shown in the terminal's own.
-COLOURED = {line.strip(): CYAN for line in about.splitlines() if line.strip()}
-COLOURED.update({line.strip(): DARK_YELLOW for line in version.splitlines() if line.strip()})
+# Lines that must be shown in the terminal's own colour.
 PLAIN = {line.strip() for line in (menu + continue_prompt(1)).splitlines() if line.strip()}
 # One line of typed answers: the about screen and the version screen, each
 # with its continue answer, again and again.
@@ -198,25 +196,32 @@ def continued_while_stalled(program):
         os.close(secondary)
 
 
-def main():
-    parser = program_options()
-    parser.add_argument("--case", required=True, choices=("tstp", "tstp_cont", "stalled"))
-    parser.add_argument("--seed", type=int, default=random.randrange(1 << 32))
-    parser.add_argument("--rounds", type=int, default=ROUNDS)
-    args = parser.parse_args()
-    if args.case == "stalled":
+class ColourRace(harness.TestCase):
+    def race(self, stops):
+        seed, rounds = harness.options.seed, harness.options.rounds
+        print(f"seed {seed} (replay with --seed {seed} --rounds {rounds})")
+        failures = race(harness.options.program, stops, seed, rounds)
+        self.assert_no_failures(failures, f"{len(failures)} failures in {rounds} rounds")
+
+    def test_tstp(self):
+        self.race(stops=False)
+
+    def test_tstp_cont(self):
+        self.race(stops=True)
+
+    def test_stalled(self):
+        program = harness.options.program
         cases = [(number, disposition) for number in (signal.SIGTERM, signal.SIGTSTP)
                  for disposition in ("default", "ignored", "blocked")]
         # Each case waits out the program's own bound: side by side.
         with concurrent.futures.ThreadPoolExecutor(len(cases) + 1) as pool:
-            results = list(pool.map(lambda case: on_stalled_terminal(args.program, *case), cases))
-            results.append(continued_while_stalled(args.program))
-        failures = [failure for failure in results if failure]
-    else:
-        print(f"seed {args.seed} (replay with --seed {args.seed} --rounds {args.rounds})")
-        failures = race(args.program, args.case == "tstp_cont", args.seed, args.rounds)
-    return report(failures[:20], f"{args.case}: {len(failures)} failures")
+            results = list(pool.map(lambda case: on_stalled_terminal(program, *case), cases))
+            results.append(continued_while_stalled(program))
+        self.assert_no_failures(results)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    parser = harness.program_options()
+    parser.add_argument("--seed", type=int, default=random.randrange(1 << 32))
+    parser.add_argument("--rounds", type=int, default=ROUNDS)
+    sys.exit(harness.run_tests(parser))

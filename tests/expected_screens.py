@@ -156,6 +156,11 @@ CYAN = 36
 DARK_YELLOW = 33
 
 
+# The lines of the coloured screens, each with the colour it is shown in.
+COLOURED_LINES = {line.strip(): colour for colour, screen in ((CYAN, about), (DARK_YELLOW, version))
+                  for line in screen.splitlines() if line.strip()}
+
+
 def plain(colour, screen):
     return screen
 

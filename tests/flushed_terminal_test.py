@@ -14,9 +14,9 @@ import shlex
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (SGR, colour_after, job_control_shell, program_options, read_until,  # noqa: E402
-                     reading_input, report, wait_until)
-from signals_test import child_of  # noqa: E402
+import harness  # noqa: E402
+from harness import (SGR, child_of, colour_after, job_control_shell, read_until,  # noqa: E402
+                     reading_input, wait_until)
 
 # How far behind the terminal is: junk answers, each given the hint, then
 # both information screens so many times. The terminal keeps the first few
@@ -71,17 +71,15 @@ def one_try(program, junk_lines, screens, death_key):
     return failures
 
 
-def main():
-    program = program_options().parse_args().program
-    failures = []
-    tries = 0
-    for junk_lines, screens in AMOUNTS:
-        for death_key in (CTRL_C, CTRL_BACKSLASH) * (TRIES // 2):
-            tries += 1
-            failures += one_try(program, junk_lines, screens, death_key)
-    return report(failures, f"{tries} tries typed ahead of a terminal that threw away its "
-                            f"output: {len(failures)} failures")
+class FlushedTerminal(harness.TestCase):
+    def test_ends_plain_whatever_the_terminal_threw_away(self):
+        failures = []
+        for junk_lines, screens in AMOUNTS:
+            for death_key in (CTRL_C, CTRL_BACKSLASH) * (TRIES // 2):
+                failures += one_try(harness.options.program, junk_lines, screens, death_key)
+        self.assert_no_failures(failures, f"{len(failures)} failures in "
+                                          f"{len(AMOUNTS) * TRIES} tries")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.run_tests(harness.program_options()))

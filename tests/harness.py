@@ -7,6 +7,7 @@ import os
 import pty
 import re
 import select
+import subprocess
 import sys
 import termios
 import time
@@ -20,6 +21,22 @@ SKIPPED = 77
 options = argparse.Namespace()
 
 
+class TestCase(unittest.TestCase):
+    """A test whose checks each gather what went wrong as lines of text."""
+
+    def assert_no_failures(self, failures, summary=None):
+        failures = [failure for failure in failures if failure]
+        if failures:
+            self.fail("\n".join(failures[:20] + ([summary] if summary else [])))
+
+
+def child_of(pid):
+    """The first child of a process (the program a shell started), or None."""
+    children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True,
+                              text=True).stdout.split()
+    return int(children[0]) if children else None
+
+
 def run_tests(parser=None):
     """Runs the calling script's TestCases: its own options (those of
     `parser`) are taken off the command line into `options`, and the rest
@@ -29,7 +46,7 @@ def run_tests(parser=None):
     options, rest = (parser or argparse.ArgumentParser()).parse_known_args()
     result = unittest.main(module="__main__", argv=[sys.argv[0], *rest], exit=False,
                            verbosity=2).result
-    if not result.wasSuccessful():
+    if not result.wasSuccessful() or result.testsRun == 0:
         return 1
     return SKIPPED if result.testsRun and len(result.skipped) == result.testsRun else 0
 
@@ -82,15 +99,35 @@ def wait_until(condition, seconds=20):
     return False
 
 
-def read_until(descriptor, done, seconds=20):
+# How long a program must stay settled before nothing more is waited for.
+SETTLED_SECONDS = 0.25
+
+
+def read_until(descriptor, done, seconds=20, settled=None):
     """What arrives until `done(what came)` is true, the program has closed
-    its side, or `seconds` have passed."""
+    its side, or `seconds` have passed; or, where `settled(seconds since
+    anything came)` is given, as soon as it says that nothing more will
+    come and nothing is left to read."""
     got = b""
     deadline = time.monotonic() + seconds
+    last_came = time.monotonic()
+    settled_since = None
     while not done(got):
-        remaining = deadline - time.monotonic()
-        if remaining <= 0 or not select.select([descriptor], [], [], remaining)[0]:
+        now = time.monotonic()
+        if now >= deadline:
             break
+        slice_seconds = min(deadline - now, 0.05) if settled else deadline - now
+        if not select.select([descriptor], [], [], slice_seconds)[0]:
+            # Settled for a while, not just for the moment between an answer
+            # typed and the program woken by it.
+            if settled and settled(time.monotonic() - last_came):
+                settled_since = settled_since or time.monotonic()
+                if time.monotonic() - settled_since >= SETTLED_SECONDS:
+                    break
+            else:
+                settled_since = None
+            continue
+        settled_since = None
         try:
             chunk = os.read(descriptor, 65536)
         except OSError:  # the program has gone and closed its side
@@ -98,7 +135,21 @@ def read_until(descriptor, done, seconds=20):
         if not chunk:
             break
         got += chunk
+        last_came = time.monotonic()
     return got
+
+
+def ended_or_reading(process):
+    """For read_until: the program has ended, or waits in a read of its
+    standard input, so that what it has not written yet never comes."""
+    return lambda idle: process.poll() is not None or reading_input(process.pid)
+
+
+def ended_or_quiet(process, seconds=3):
+    """For read_until, where what the program waits in cannot be seen (a
+    Windows program under Wine): it has ended, or nothing has come for
+    `seconds`."""
+    return lambda idle: process.poll() is not None or idle >= seconds
 
 
 def job_control_shell():
@@ -234,17 +285,28 @@ def display_columns(text):
     return sum(2 if unicodedata.east_asian_width(c) in "WFA" else 1 for c in text)
 
 
-def first_difference(got, expected, context=40):
+def first_difference(got, expected):
     """Where two outputs first differ. Bytes and text: the first differing
     line decoded, expected above got, its line number and the column marked
-    (the encoding and line ends named); lists: the items around it."""
+    (the encoding and line ends named); lists: the first differing item, a
+    line of screen_lines with its colours."""
     if isinstance(expected, (bytes, str)):
         return first_differing_line(got, expected)
     at = next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b),
               min(len(got), len(expected)))
-    return (f"differs at item {at}; got {len(got)}, expected {len(expected)}\n"
-            f"  got:      {got[max(0, at - context):at + context]!r}\n"
-            f"  expected: {expected[max(0, at - context):at + context]!r}")
+
+    def shown(items):
+        if at >= len(items):
+            return "(nothing more)"
+        item = items[at]
+        if isinstance(item, tuple) and len(item) == 2 and isinstance(item[1], frozenset):
+            colours = ", ".join("own" if c is None else str(c) for c in sorted(
+                item[1], key=lambda c: -1 if c is None else c))
+            return f"{item[0]}    (colours: {colours or 'none'})"
+        return repr(item)
+    return (f"differ first at line {at + 1} of {len(expected)} (got {len(got)})\n"
+            f"  expected: {shown(expected)}\n"
+            f"  got:      {shown(got)}")
 
 
 def first_differing_line(got, expected):

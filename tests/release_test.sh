@@ -109,21 +109,19 @@ unpacked="$work/zip-web"
 mkdir "$unpacked"
 python3 -m zipfile -e "$dist/mirokante-$version-web.zip" "$unpacked"
 site="$unpacked/mirokante-$version-web"
-check "web zip: one folder with index.html at its top, xterm.js and its licence, and the page's scripts, styles and program, each named after its content" \
+check "web zip: one folder with index.html and xterm.js's licence at its top, holding the files its service worker lists, those named after their content rightly named" \
   python3 -c '
-import hashlib, pathlib, re, sys
+import hashlib, json, pathlib, re, sys
 folder = pathlib.Path(sys.argv[1])
-plain = {"index.html", "favicon.ico", "README.txt", "manifest.webmanifest", "service-worker.js",
-         "icon-192.png", "icon-512.png", "icon-maskable-512.png", "apple-touch-icon.png",
-         "xterm/LICENSE"}
-named = {"page.js", "page.css", "watch.js", "mirokante.js", "mirokante.wasm", "xterm/xterm.mjs",
-         "xterm/xterm.css"}
-found = sorted(path.relative_to(folder).as_posix() for path in folder.rglob("*") if path.is_file())
-hashed = [re.fullmatch(r"(.*)\.([0-9a-f]{12})(\.[a-z]+)", name) for name in found]
-names = sorted(f"{m[1]}{m[3]}" if m else name for m, name in zip(hashed, found))
-sys.exit(0 if names == sorted(plain | named) and all(
-    hashlib.sha256((folder / m[0]).read_bytes()).hexdigest()[:12] == m[2] for m in hashed if m)
-    else print(found) or 1)' "$site"
+worker = (folder / "service-worker.js").read_text(encoding="utf-8")
+listed = set(json.loads(re.search(r"^const FILES = (.*);$", worker, re.M)[1]))
+found = {path.relative_to(folder).as_posix() for path in folder.rglob("*") if path.is_file()}
+hashed = [m for m in map(re.compile(r"(.*)\.([0-9a-f]{12})(\.[a-z]+)").fullmatch, found) if m]
+wrong = [m[0] for m in hashed
+         if hashlib.sha256((folder / m[0]).read_bytes()).hexdigest()[:12] != m[2]]
+sys.exit(0 if found == listed | {"service-worker.js"} and {"index.html", "xterm/LICENSE"} <= found
+         and not wrong else print(sorted(found ^ (listed | {"service-worker.js"})), wrong) or 1)
+' "$site"
 tests_for tests-web --toolchain "$top/cmake/emscripten.cmake" -DMIROKANTE_TEST_SITE="$site"
 check "web zip: the page's tests in headless Chromium, served from the unpacked folder" \
   suites "$work/tests-web" web

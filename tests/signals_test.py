@@ -7,7 +7,8 @@ shell with job control, it resets the colour before the shell's prompt, and
 after `fg` the screen goes on in its colour. A signal that the parent
 ignored (`trap '' INT`, as nohup does for SIGHUP) stays ignored.
 
-    signals_test.py --program build/mirokante --case INT|TERM|HUP|QUIT|TSTP|ignored
+    signals_test.py [Signals.test_INT|TERM|HUP|QUIT|TSTP|held_stops|background|ignored]
+                    --program build/mirokante [--seed N]
 """
 import os
 import shlex
@@ -20,10 +21,11 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from colour_race_test import COLOURED  # noqa: E402
-from harness import (job_control_shell, program_options, SGR, catches, quiet_terminal, read_until, report,  # noqa: E402
-                     proc_status, screen_lines, signal_in_mask, is_stopped, terminal_environment,
-                     wait_until, waiting)
+import harness  # noqa: E402
+from expected_screens import COLOURED_LINES  # noqa: E402
+from harness import (SGR, catches, child_of, is_stopped, job_control_shell, proc_status,  # noqa: E402
+                     quiet_terminal, read_until, screen_lines, signal_in_mask,
+                     terminal_environment, wait_until, waiting)
 
 TRIES = 12
 STOP_TRIES = 6
@@ -73,12 +75,6 @@ def one_try(program, signal_number, chance):
     return None
 
 
-def child_of(pid):
-    children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True,
-                              text=True).stdout.split()
-    return int(children[0]) if children else None
-
-
 def stop_and_continue(program, chance):
     pid, primary = job_control_shell()
     try:
@@ -109,7 +105,7 @@ def stop_and_continue(program, chance):
         return f"SIGTSTP: the terminal was left in {colours[-1]!r} at the shell's prompt"
     coloured_seen = 0
     for text, seen in screen_lines((stopped + resumed).decode("utf-8", "replace"))[0]:
-        wanted = COLOURED.get(text.strip())
+        wanted = COLOURED_LINES.get(text.strip())
         if wanted:
             coloured_seen += 1
             if seen != {wanted}:
@@ -227,41 +223,50 @@ def ignored_stays_ignored(program, signal_number):
     return None
 
 
-def main():
-    parser = program_options()
-    parser.add_argument("--case", required=True,
-                        choices=("INT", "TERM", "HUP", "QUIT", "TSTP", "held_stops", "background",
-                                 "ignored"))
-    parser.add_argument("--seed", type=int, default=random.randrange(1 << 32))
-    args = parser.parse_args()
-    print(f"seed {args.seed} (replay with --seed {args.seed})")
-    chance = random.Random(args.seed)
-    if args.case == "ignored":
-        failures = [f for f in (ignored_stays_ignored(args.program, number)
-                                for number in (signal.SIGINT, signal.SIGHUP)) if f]
-        return report(failures, f"ignored signals: {len(failures)} failures")
-    if args.case == "held_stops":
-        failures = held_stops(args.program)
-        return report(failures, f"held stops: {len(failures)} failures")
-    if args.case == "background":
-        failures = ended_in_the_background(args.program)
-        return report(failures, f"ended in the background: {len(failures)} failures")
-    if args.case == "TSTP":
-        failures = [f for f in (stop_and_continue(args.program, chance)
-                                for _ in range(STOP_TRIES)) if f]
-        return report(failures, f"{STOP_TRIES - len(failures)} of {STOP_TRIES} stopped runs "
-                                "reset the colour and coloured the screens again")
-    number = signal.Signals["SIG" + args.case]
-    failures = []
-    for _ in range(TRIES):
-        failure = one_try(args.program, number, chance)
-        if failure:
-            failures.append(failure)
-        if failure and "never caught" in failure:
-            break  # every further try would wait as long for nothing
-    return report(failures, f"{TRIES - len(failures)} of {TRIES} runs ended by {number.name} "
-                            "left the terminal reset")
+class Signals(harness.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        seed = harness.options.seed
+        print(f"seed {seed} (replay with --seed {seed})")
+        cls.chance = random.Random(seed)
+
+    def ended_by(self, number):
+        failures = []
+        for _ in range(TRIES):
+            failures.append(one_try(harness.options.program, number, self.chance))
+            if failures[-1] and "never caught" in failures[-1]:
+                break  # every further try would wait as long for nothing
+        self.assert_no_failures(failures, f"of {TRIES} runs ended by {number.name}")
+
+    def test_INT(self):
+        self.ended_by(signal.SIGINT)
+
+    def test_TERM(self):
+        self.ended_by(signal.SIGTERM)
+
+    def test_HUP(self):
+        self.ended_by(signal.SIGHUP)
+
+    def test_QUIT(self):
+        self.ended_by(signal.SIGQUIT)
+
+    def test_TSTP(self):
+        self.assert_no_failures([stop_and_continue(harness.options.program, self.chance)
+                                 for _ in range(STOP_TRIES)], f"of {STOP_TRIES} stopped runs")
+
+    def test_held_stops(self):
+        self.assert_no_failures(held_stops(harness.options.program))
+
+    def test_background(self):
+        self.assert_no_failures(ended_in_the_background(harness.options.program))
+
+    def test_ignored(self):
+        for number in (signal.SIGINT, signal.SIGHUP):
+            with self.subTest(number.name):
+                self.assert_no_failures([ignored_stays_ignored(harness.options.program, number)])
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    parser = harness.program_options()
+    parser.add_argument("--seed", type=int, default=random.randrange(1 << 32))
+    sys.exit(harness.run_tests(parser))

@@ -7,14 +7,17 @@ import os
 import subprocess
 import sys
 import tempfile
+import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 from expected_screens import every_screen_steps  # noqa: E402
-
-from harness import (program_options, first_difference, quiet_terminal, read_until, report,  # noqa: E402
-                     screen_lines, terminal_environment)
+from harness import (ended_or_quiet, ended_or_reading, first_difference, quiet_terminal,  # noqa: E402
+                     read_until, screen_lines, terminal_environment)
 
 RESET = "\x1b[0m"
+# How long a screen may take at most; a test fails sooner once the program
+# has ended or waits for input.
 TIMEOUT = 20.0
 
 
@@ -37,9 +40,12 @@ class Terminal:
                                         stderr=secondary, env=env, close_fds=True)
         os.close(secondary)
         self.pending = b""
+        # What a Windows program waits in cannot be seen from here.
+        self.settled = ended_or_quiet(self.process) if console else ended_or_reading(self.process)
 
     def read_until(self, done, seconds=TIMEOUT):
-        self.pending += read_until(self.primary, lambda got: done(self.pending + got), seconds)
+        self.pending += read_until(self.primary, lambda got: done(self.pending + got), seconds,
+                                   self.settled)
 
     def expect(self, wanted):
         """Waits until `wanted` has arrived and checks it is exactly what came."""
@@ -47,7 +53,7 @@ class Terminal:
         self.read_until(lambda shown: len(shown) >= len(wanted_bytes))
         got, self.pending = self.pending[:len(wanted_bytes)], self.pending[len(wanted_bytes):]
         if got != wanted_bytes:
-            raise AssertionError("screen " + first_difference(got, wanted_bytes, 60))
+            raise AssertionError("screen " + first_difference(got, wanted_bytes))
 
     def expect_screen(self, wanted_so_far):
         """For a console that draws the screen its own way (Wine's): waits until
@@ -57,7 +63,7 @@ class Terminal:
         self.read_until(lambda shown: screen_lines(shown.decode("utf-8", "replace")) == wanted)
         got = screen_lines(self.pending.decode("utf-8", "replace"))
         if got != wanted:
-            raise AssertionError(f"screen lines {first_difference(got[0], wanted[0], 2)}\n"
+            raise AssertionError(f"screen lines {first_difference(got[0], wanted[0])}\n"
                                  f"  got partial line: {got[1]!r}")
 
     def type(self, line):
@@ -104,38 +110,60 @@ def run_session(program, steps, console=False, encoding="utf-8", **variables):
             terminal.process.kill()
 
 
-def main():
-    parser = program_options()
-    parser.add_argument("--console", action="store_true",
-                        help="the program runs in a Windows console (under Wine), which "
-                             "draws the screen and its colours its own way")
-    args = parser.parse_args()
-    if args.console:
-        run_session(args.program, CONSOLE_STEPS, console=True)
-    else:
-        run_session(args.program, STEPS)
-        run_session(args.program, PLAIN_STEPS, NO_COLOR="1")
-        # Set but empty, NO_COLOR asks for nothing.
-        run_session(args.program, STEPS, NO_COLOR="")
-        run_session(args.program, PLAIN_STEPS, TERM="dumb")
+def shift_jis_locales(folder):
+    """A terminal whose locale is Shift_JIS, or its superset Shift_JIS X
+    0213: the locales made in `folder`, by name."""
+    names = []
+    for charmap, name in (("SHIFT_JIS", "ja_JP.SJIS"), ("SHIFT_JISX0213", "ja_JP.SHIFT_JISX0213")):
+        subprocess.run(["localedef", "--no-warnings=ascii", "-f", charmap, "-i", "ja_JP",
+                        os.path.join(folder, name)], check=True)
+        names.append(name)
+    return names
+
+
+class TerminalSessions(unittest.TestCase):
+    def setUp(self):
+        if harness.options.console:
+            self.skipTest("a Windows console is tested by test_console alone")
+
+    def test_colours(self):
+        run_session(harness.options.program, STEPS)
+
+    def test_no_colour_asked_for(self):
+        for variables in ({"NO_COLOR": "1"}, {"TERM": "dumb"}):
+            with self.subTest(**variables):
+                run_session(harness.options.program, PLAIN_STEPS, **variables)
+
+    def test_empty_no_color_asks_for_nothing(self):
+        run_session(harness.options.program, STEPS, NO_COLOR="")
+
+    def test_shift_jis_locales_get_the_bytes_unchanged(self):
         with tempfile.TemporaryDirectory() as locales:
-            # A terminal whose locale is Shift_JIS, or its superset
-            # Shift_JIS X 0213, gets the bytes unchanged.
-            shift_jis_locales = (("SHIFT_JIS", "ja_JP.SJIS"),
-                                 ("SHIFT_JISX0213", "ja_JP.SHIFT_JISX0213"))
-            for charmap, name in shift_jis_locales:
-                subprocess.run(["localedef", "--no-warnings=ascii", "-f", charmap, "-i", "ja_JP",
-                                os.path.join(locales, name)], check=True)
-                run_session(args.program, STEPS, encoding="cp932", LOCPATH=locales, LANG=name,
-                            LC_ALL=name)
-        # Named Shift_JIS but not installed (no such locale anywhere): the
-        # name still says what the terminal shows.
+            for name in shift_jis_locales(locales):
+                with self.subTest(name):
+                    run_session(harness.options.program, STEPS, encoding="cp932",
+                                LOCPATH=locales, LANG=name, LC_ALL=name)
+
+    def test_shift_jis_named_but_not_installed(self):
+        """No such locale anywhere: the name still says what the terminal
+        shows."""
         with tempfile.TemporaryDirectory() as empty:
             for name in ("ja_JP.SJIS", "ja_JP.shift_jis", "ja_JP.932@x", "ja_JP.CP932"):
-                run_session(args.program, STEPS, encoding="cp932", LOCPATH=empty, LANG=name,
-                            LC_ALL="", LC_CTYPE="")
-    return report([], "the sessions in a terminal came out as expected")
+                with self.subTest(name):
+                    run_session(harness.options.program, STEPS, encoding="cp932",
+                                LOCPATH=empty, LANG=name, LC_ALL="", LC_CTYPE="")
+
+
+class ConsoleSession(unittest.TestCase):
+    def test_console(self):
+        if not harness.options.console:
+            self.skipTest("for a Windows program in a console (--console)")
+        run_session(harness.options.program, CONSOLE_STEPS, console=True)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    parser = harness.program_options()
+    parser.add_argument("--console", action="store_true",
+                        help="the program runs in a Windows console (under Wine), which "
+                             "draws the screen and its colours its own way")
+    sys.exit(harness.run_tests(parser))

@@ -4,15 +4,26 @@
 # named), asking sudo for root when not run as root.
 #   tools/install-dependencies.sh [GROUP...]
 set -euo pipefail
-list="$(cd "$(dirname "$0")" && pwd)/debian-packages.txt"
+tools="$(cd "$(dirname "$0")" && pwd)"
+list="$tools/debian-packages.txt"
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo -- "$0" "$@"
 fi
 [ "$#" -gt 0 ] || set -- build test windows
 
 packages=()
+# The tests' packages, as the Debian package's build names them.
+tests_packages() {
+  sed -n 's/^\(Build-Depends:\)\? *\([a-z0-9][a-z0-9.+-]*\)\( ([^)]*)\)\? <!nocheck>,\?$/\2/p' \
+    "$tools/../debian/control" | tr '\n' ' '
+}
+
 for group in "$@"; do
-  line="$(grep -E "^$group:" "$list" || true)"
+  if [ "$group" = test ]; then
+    line="test: $(tests_packages)"
+  else
+    line="$(grep -E "^$group:" "$list" || true)"
+  fi
   if [ -z "$line" ]; then
     echo "install-dependencies.sh: no group '$group' in $list" >&2
     exit 2

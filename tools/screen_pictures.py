@@ -25,7 +25,7 @@ import pyte.screens
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests"))
 import expected_screens as model  # noqa: E402
-from harness import read_until, terminal_environment  # noqa: E402
+from harness import ended_or_reading, read_until, terminal_environment  # noqa: E402
 
 COLUMNS, ROWS = 80, 25
 CELL_WIDTH, CELL_HEIGHT, BASELINE, FONT_SIZE, MARGIN = 9, 20, 15, 16, 12
@@ -37,6 +37,8 @@ PALETTE = {
     "brown": "#c19c00", "blue": "#0037da", "magenta": "#881798", "cyan": "#3a96dd",
     "white": "#cccccc",
 }
+# The longest a screen may take; the wait ends sooner once the program waits
+# for input.
 TIMEOUT = 20.0
 
 # Each step: what is typed (None for nothing), what the output then ends with
@@ -97,17 +99,20 @@ class Session:
         """Types one key and waits for the terminal to show it."""
         os.write(self.primary, key.encode("ascii"))
         if key != "\r":
-            self.wait_for_end(key)
+            self.wait_for_end(key, echo=True)
 
-    def wait_for_end(self, tail):
+    def wait_for_end(self, tail, echo=False):
+        """Waits until the output ends with `tail`: the program's, or the
+        terminal's echo of a key (which comes whatever the program does)."""
         wanted = tail.encode("utf-8")
         came = read_until(self.primary,
                           lambda got: (self.shown + got).replace(b"\r", b"").endswith(wanted),
-                          TIMEOUT)
+                          TIMEOUT, None if echo else ended_or_reading(self.process))
         self.shown += came
         self.stream.feed(came)
         if not self.shown.replace(b"\r", b"").endswith(wanted):
-            raise SystemExit(f"waited {TIMEOUT:.0f} s for {tail!r}; got {self.shown[-200:]!r}")
+            raise SystemExit(f"the program waits for input or has ended, and what it showed "
+                             f"does not end with {tail!r}:\n{self.shown[-300:].decode(errors='replace')}")
 
     def finish(self):
         status = self.process.wait(timeout=TIMEOUT)
