@@ -10,7 +10,6 @@ gzipped. Figures to read, not a test (goals: at most 1.2x the floor, at most
 import argparse
 import gzip
 import json
-import os
 import pathlib
 import shutil
 import statistics

@@ -4,7 +4,7 @@ lists the artefacts in byte order, and in every archive (the zips, the
 Debian package's two tarballs, the source tarball, the Debian source
 package's tarball) folders are 0755 and
 files 0644, or 0755 where they are programs.
-    tests/archive_modes.py DIST-FOLDER"""
+    tests/archive_modes.py --dist DIST-FOLDER"""
 import io
 import os
 import pathlib
@@ -15,7 +15,7 @@ import tarfile
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import report  # noqa: E402
+import harness  # noqa: E402
 
 FILE_MODES = (0o644, 0o755)
 
@@ -33,32 +33,28 @@ def zip_modes(path):
             yield entry.filename, entry.is_dir(), stat.S_ISLNK(mode), stat.S_IMODE(mode)
 
 
-def main():
-    dist = pathlib.Path(sys.argv[1])
-    failures = []
-    names = [line.split()[1] for line in (dist / "SHA256SUMS").read_text().splitlines()]
-    if names != sorted(names, key=str.encode):
-        failures.append(f"SHA256SUMS is not in byte order: {names}")
-    archives = {}
-    for name in names:
-        path = dist / name
-        if name.endswith(".zip"):
-            archives[name] = zip_modes(path)
-        elif name.endswith((".tar.gz", ".tar.xz")):
-            archives[name] = tar_modes(path.read_bytes())
-        elif name.endswith(".deb"):
-            for part in ("--ctrl-tarfile", "--fsys-tarfile"):
-                data = subprocess.run(["dpkg-deb", part, str(path)], capture_output=True,
-                                      check=True).stdout
-                archives[f"{name} {part}"] = tar_modes(data)
-    for archive, entries in archives.items():
-        for entry, is_folder, is_link, mode in entries:
-            if is_link:
-                continue
-            if (mode != 0o755) if is_folder else (mode not in FILE_MODES):
-                failures.append(f"{archive}: {entry} has mode {mode:04o}")
-    return report(failures)
+class ArchiveModes(harness.TestCase):
+    def test_modes_and_order(self):
+        dist = pathlib.Path(harness.options.dist)
+        names = [line.split()[1] for line in (dist / "SHA256SUMS").read_text().splitlines()]
+        self.assertEqual(names, sorted(names, key=str.encode), "SHA256SUMS in byte order")
+        archives = {}
+        for name in names:
+            path = dist / name
+            if name.endswith(".zip"):
+                archives[name] = zip_modes(path)
+            elif name.endswith((".tar.gz", ".tar.xz")):
+                archives[name] = tar_modes(path.read_bytes())
+            elif name.endswith(".deb"):
+                for part in ("--ctrl-tarfile", "--fsys-tarfile"):
+                    data = subprocess.run(["dpkg-deb", part, str(path)], capture_output=True,
+                                          check=True).stdout
+                    archives[f"{name} {part}"] = tar_modes(data)
+        self.assert_no_failures(
+            f"{archive}: {entry} has mode {mode:04o}" for archive, entries in archives.items()
+            for entry, is_folder, is_link, mode in entries
+            if not is_link and ((mode != 0o755) if is_folder else (mode not in FILE_MODES)))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.run_tests(harness.required_options("--dist")))

@@ -9,7 +9,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import program_options, report, wait_until, waiting_for_a_descriptor  # noqa: E402
+import harness  # noqa: E402
+from expected_screens import VERSION  # noqa: E402
+from harness import wait_until, waiting_for_a_descriptor  # noqa: E402
 
 ENGLISH_USAGE = b"Usage: mirokante [--help | --version]\n"
 JAPANESE_USAGE = "使い方: mirokante [--help | --version]\n"
@@ -101,69 +103,77 @@ def into_full_nonblocking_pipe(program, *arguments):
     return process.wait(timeout=60), got[filled:], process.stderr.read()
 
 
-def main():
-    parser = program_options()
-    parser.add_argument("--version", required=True, help="the version the program must report")
-    parser.add_argument("--windows", action="store_true", help="a Windows program: /? is help")
-    args = parser.parse_args()
-    program = args.program
-    failures = []
+# The first argument that is not an option is named; options alone are
+# answered one at a time.
+REFUSALS = [(["--colour"], "unknown argument '--colour'"), (["-x"], "unknown argument '-x'"),
+            (["1"], "unknown argument '1'"), (["--version", "extra"], "unknown argument 'extra'"),
+            (["--help", "x", "--version"], "unknown argument 'x'"),
+            (["--help", "--version"], "one option at a time"),
+            (["--help", "--help"], "one option at a time"),
+            (["-h", "--help"], "one option at a time"),
+            (["--version", "--version", "--help"], "one option at a time"),
+            # Control characters in the argument cannot drive the terminal:
+            # octal escapes, and a backslash doubled, as GNU tools quote.
+            (["\x1b[31mred"], "unknown argument '\\033[31mred'"),
+            (["a\\b\x7f\t"], "unknown argument 'a\\\\b\\177\\011'")]
+# Not on Windows, where /? is help and arguments come as UTF-16.
+POSIX_REFUSALS = [(["/?"], "unknown argument '/?'"),
+                  # U+009B, a terminal's one-byte CSI, in UTF-8.
+                  (["x\u009b2J"], "unknown argument 'x\\302\\2332J'")]
 
-    help_forms = ["--help", "-h", "/?"] if args.windows else ["--help", "-h"]
-    english = dict(ENGLISH)
-    for form in help_forms:
-        status, out, err = run(program, form, env=english)
-        if status != 0 or not out.startswith(ENGLISH_USAGE) or err:
-            failures.append(f"{form}: status {status}, output {out[:60]!r}, errors {err!r}")
-        elif b"man mirokante" not in out or b"--version" not in out:
-            failures.append(f"{form}: the usage names neither the manual nor the options")
 
-    status, out, err = run(program, "--version")
-    if (status, out, err) != (0, f"mirokante {args.version}\n".encode(), b""):
-        failures.append(f"--version: status {status}, output {out!r}, errors {err!r}")
+class CommandLine(harness.TestCase):
+    def setUp(self):
+        self.program = harness.options.program
+        self.windows = harness.options.windows
 
-    # The first argument that is not an option is named; options alone are
-    # answered one at a time.
-    refusals = [(["--colour"], "unknown argument '--colour'"), (["-x"], "unknown argument '-x'"),
-                (["1"], "unknown argument '1'"), (["--version", "extra"], "unknown argument 'extra'"),
-                (["--help", "x", "--version"], "unknown argument 'x'"),
-                (["--help", "--version"], "one option at a time"),
-                (["--help", "--help"], "one option at a time"),
-                (["-h", "--help"], "one option at a time"),
-                (["--version", "--version", "--help"], "one option at a time")]
-    # Control characters in the argument cannot drive the terminal: octal
-    # escapes, and a backslash doubled, as GNU tools quote.
-    refusals += [(["\x1b[31mred"], "unknown argument '\\033[31mred'"),
-                 (["a\\b\x7f\t"], "unknown argument 'a\\\\b\\177\\011'")]
-    if not args.windows:
-        refusals.append((["/?"], "unknown argument '/?'"))
-        # U+009B, a terminal's one-byte CSI, in UTF-8.
-        refusals.append((["x\u009b2J"], "unknown argument 'x\\302\\2332J'"))
-    for arguments, said in refusals:
-        status, out, err = run(program, *arguments, env=english)
-        expected = f"mirokante: {said}; try 'mirokante --help'\n".encode()
-        if (status, out, err) != (2, b"", expected):
-            failures.append(f"{arguments}: status {status}, output {out[:60]!r}, errors {err!r}")
+    def posix_only(self):
+        if self.windows:
+            self.skipTest("for the Linux program")
 
-    if not args.windows:
-        for arguments, opening in ((["--help"], b"Usage: mirokante [--help | --version]\n"),
-                                   (["--version"], f"mirokante {args.version}\n".encode())):
-            status, out, err = into_full_nonblocking_pipe(program, *arguments)
-            if status != 0 or err or not out.startswith(opening):
-                failures.append(f"{arguments} into a full non-blocking pipe: status {status}, "
-                                f"output {out[:60]!r}, errors {err!r}")
+    def test_help(self):
+        for form in ["--help", "-h", "/?"] if self.windows else ["--help", "-h"]:
+            with self.subTest(form):
+                status, out, err = run(self.program, form, env=dict(ENGLISH))
+                self.assertEqual((status, err), (0, b""))
+                self.assertTrue(out.startswith(ENGLISH_USAGE), out[:60])
+                self.assertIn(b"man mirokante", out, "the usage names the manual")
+                self.assertIn(b"--version", out, "the usage names the options")
 
-    failures += languages_of_help(program, args.windows)
-    if not args.windows:
-        failures += japanese_refusals(program)
+    def test_version(self):
+        self.assertEqual(run(self.program, "--version"),
+                         (0, f"mirokante {VERSION}\n".encode(), b""))
 
-    with open("/dev/full", "wb") as full:
-        status, _, err = run(program, "--version", stdout=full)
-    if status != 1 or not err.startswith(b"mirokante: cannot write standard output: "):
-        failures.append(f"--version on a full disk: status {status}, errors {err!r}")
+    def test_refusals(self):
+        for arguments, said in REFUSALS + ([] if self.windows else POSIX_REFUSALS):
+            with self.subTest(arguments=arguments):
+                self.assertEqual(run(self.program, *arguments, env=dict(ENGLISH)),
+                                 (2, b"", f"mirokante: {said}; try 'mirokante --help'\n".encode()))
 
-    return report(failures)
+    def test_into_a_full_non_blocking_pipe(self):
+        self.posix_only()
+        for arguments, opening in ((["--help"], ENGLISH_USAGE),
+                                   (["--version"], f"mirokante {VERSION}\n".encode())):
+            with self.subTest(arguments=arguments):
+                status, out, err = into_full_nonblocking_pipe(self.program, *arguments)
+                self.assertEqual((status, err), (0, b""))
+                self.assertTrue(out.startswith(opening), out[:60])
+
+    def test_languages_of_help(self):
+        self.assert_no_failures(languages_of_help(self.program, self.windows))
+
+    def test_japanese_refusals(self):
+        self.posix_only()
+        self.assert_no_failures(japanese_refusals(self.program))
+
+    def test_version_on_a_full_disk(self):
+        with open("/dev/full", "wb") as full:
+            status, _, err = run(self.program, "--version", stdout=full)
+        self.assertEqual(status, 1)
+        self.assertTrue(err.startswith(b"mirokante: cannot write standard output: "), err)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    parser = harness.program_options()
+    parser.add_argument("--windows", action="store_true", help="a Windows program: /? is help")
+    sys.exit(harness.run_tests(parser))

@@ -4,7 +4,6 @@ every preset they name is defined, the README opens with its two commands,
 the manual pages are clean for mandoc and groff and the Japanese one shows
 no space where two source lines were joined, and the Windows users' guide
 names only what its zip holds and lines up its table."""
-import argparse
 import json
 import os
 import pathlib
@@ -14,8 +13,8 @@ import sys
 import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from expected_screens import MENU_LABELS  # noqa: E402
-from harness import report  # noqa: E402
+from expected_screens import MENU_LABELS, VERSION  # noqa: E402
+import harness  # noqa: E402
 
 FOLDERS = ("app/", "console/", "menu/", "measures/", "tests/", "cmake/", "tools/", "docs/",
            "bench/", "debian/", ".ci/", "web/")
@@ -153,52 +152,67 @@ def formula_failures(top):
     return failures
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--source", required=True)
-    parser.add_argument("--mandoc", required=True)
-    parser.add_argument("--groff", required=True)
-    parser.add_argument("--version", required=True, help="the version of project()")
-    args = parser.parse_args()
-    top = pathlib.Path(args.source)
-    presets = json.loads((top / "CMakePresets.json").read_text())
-    # What `cmake --workflow --preset` and `ctest --preset` may name.
-    defined = {"cmake": {p["name"] for p in presets.get("workflowPresets", [])},
-               "ctest": {p["name"] for p in presets.get("testPresets", [])}}
-    failures = menu_table_failures(top)
-    for readme in ("README.md", "README.ja.md"):
-        text = (top / readme).read_text(encoding="utf-8")
-        for path in sorted(named_paths(text)):
-            if "*" not in path and not (top / path).exists():
-                failures.append(f"{readme} names {path}, which does not exist")
-        for tool, preset in re.findall(r"(cmake|ctest)(?: --workflow)? --preset\s+([\w-]+)", text):
-            if preset not in defined[tool]:
-                failures.append(f"{readme} names the preset {preset}, which is not defined")
+class Documents(harness.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.top = pathlib.Path(harness.options.source)
 
-    pages = [([args.mandoc, "-Tlint", "-Wwarning"], "docs/mirokante.1"),
-             ([args.mandoc, "-Tlint", "-Wwarning"], "docs/mirokante.ja.1"),
-             ([args.groff, "-ww", "-z", "-man"], "docs/mirokante.1"),
-             # Japanese input needs groff's encoding step and a device with
-             # the glyphs.
-             ([args.groff, "-k", "-Tutf8", "-ww", "-z", "-man"], "docs/mirokante.ja.1")]
-    # Each page named from the checkout's top: groff would warn of a path's
-    # own non-ASCII bytes, which it repeats in what it reads.
-    for command, page in pages:
-        run = subprocess.run(command + [page], capture_output=True, text=True, cwd=top)
-        if run.returncode != 0 or run.stdout or run.stderr:
-            failures.append(f"{' '.join(command)} {page}: {(run.stdout + run.stderr)[:600]}")
+    def read(self, name):
+        return (self.top / name).read_text(encoding="utf-8")
 
-    # One version: the Debian changelog's newest entry is project()'s.
-    changelog = (top / "debian/changelog").read_text(encoding="utf-8").splitlines()[0]
-    if not re.match(rf"mirokante \({re.escape(args.version)}(-\d+)?\)", changelog):
-        failures.append(f"debian/changelog opens with {changelog!r}, not version {args.version}")
-    failures += formula_failures(top)
-    failures += quick_start_failures((top / "README.md").read_text(encoding="utf-8"))
-    failures += windows_guide_failures((top / "docs/windows-readme.ja.txt").read_text(encoding="utf-8"))
-    failures += joined_line_failures(args.groff, top / "docs/mirokante.ja.1")
+    def test_menu_tables(self):
+        self.assert_no_failures(menu_table_failures(self.top))
 
-    return report(failures)
+    def test_named_paths_and_presets(self):
+        presets = json.loads(self.read("CMakePresets.json"))
+        # What `cmake --workflow --preset` and `ctest --preset` may name.
+        defined = {"cmake": {p["name"] for p in presets.get("workflowPresets", [])},
+                   "ctest": {p["name"] for p in presets.get("testPresets", [])}}
+        failures = []
+        for readme in ("README.md", "README.ja.md"):
+            text = self.read(readme)
+            for path in sorted(named_paths(text)):
+                if "*" not in path and not (self.top / path).exists():
+                    failures.append(f"{readme} names {path}, which does not exist")
+            for tool, preset in re.findall(r"(cmake|ctest)(?: --workflow)? --preset\s+([\w-]+)",
+                                           text):
+                if preset not in defined[tool]:
+                    failures.append(f"{readme} names the preset {preset}, which is not defined")
+        self.assert_no_failures(failures)
+
+    def test_manual_pages_lint_clean(self):
+        mandoc, groff = harness.options.mandoc, harness.options.groff
+        pages = [([mandoc, "-Tlint", "-Wwarning"], "docs/mirokante.1"),
+                 ([mandoc, "-Tlint", "-Wwarning"], "docs/mirokante.ja.1"),
+                 ([groff, "-ww", "-z", "-man"], "docs/mirokante.1"),
+                 # Japanese input needs groff's encoding step and a device
+                 # with the glyphs.
+                 ([groff, "-k", "-Tutf8", "-ww", "-z", "-man"], "docs/mirokante.ja.1")]
+        # Each page named from the checkout's top: groff would warn of a
+        # path's own non-ASCII bytes, which it repeats in what it reads.
+        for command, page in pages:
+            with self.subTest(f"{os.path.basename(command[0])} {page}"):
+                run = subprocess.run(command + [page], capture_output=True, text=True,
+                                     cwd=self.top)
+                self.assertEqual((run.returncode, run.stdout + run.stderr), (0, ""))
+
+    def test_joined_lines(self):
+        self.assert_no_failures(joined_line_failures(harness.options.groff,
+                                                     self.top / "docs/mirokante.ja.1"))
+
+    def test_changelog_is_of_the_version(self):
+        changelog = self.read("debian/changelog").splitlines()[0]
+        self.assertRegex(changelog, rf"^mirokante \({re.escape(VERSION)}(-\d+)?\)")
+
+    def test_formulas(self):
+        self.assert_no_failures(formula_failures(self.top))
+
+    def test_quick_start(self):
+        self.assert_no_failures(quick_start_failures(self.read("README.md")))
+
+    def test_windows_guide(self):
+        self.assert_no_failures(windows_guide_failures(self.read("docs/windows-readme.ja.txt")))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.run_tests(harness.required_options("--source", "--mandoc", "--groff")))

@@ -53,11 +53,11 @@ def run_tests(parser=None):
 
 def required_options(*names):
     """The command line of a test that takes only required options, each
-    with one value."""
+    with one value, for run_tests."""
     parser = argparse.ArgumentParser()
     for name in names:
         parser.add_argument(name, required=True)
-    return parser.parse_args()
+    return parser
 
 
 def program_options():
@@ -331,12 +331,3 @@ def first_differing_line(got, expected):
             f"  expected: {wanted}\n"
             f"  got:      {shown}\n"
             f"            {' ' * display_columns(wanted[:column])}^")
-
-
-def report(failures, summary=None):
-    """Prints the failures, then the summary; the exit status of the test."""
-    for failure in failures:
-        print(failure)
-    if summary:
-        print(summary)
-    return 1 if failures else 0

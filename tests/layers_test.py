@@ -11,7 +11,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import report, required_options  # noqa: E402
+import harness  # noqa: E402
 
 FILES = [
     (r"console/(text|shift_jis_table|number_text|result_row|attributes)\.h", "console_texts"),
@@ -74,29 +74,36 @@ def readme_order_failures(top, layers):
     return failures
 
 
-def main():
-    args = required_options("--source", "--cmake")
-    top = pathlib.Path(args.source)
-    layers = link_graph(top, args.cmake)
-    failures = [f"{layer} is not a library of the build" for _, layer in FILES
-                if layer not in layers]
-    for folder in ("app", "console", "measures", "menu"):
-        for file in sorted((top / folder).glob("*.[ch]*")):
-            path = file.relative_to(top).as_posix()
-            layer = layer_of(path)
-            if layer is None:
-                failures.append(f"{path} belongs to no layer")
-                continue
-            text = file.read_text(encoding="utf-8")
-            for included in INCLUDE.findall(text):
-                used = layer_of(included)
-                if used != layer and used not in layers.get(layer, ()):
-                    failures.append(f"{path} ({layer}) includes {included} ({used})")
-            if file.suffix == ".h" and not text.startswith("// "):
-                failures.append(f"{path} does not open with a line saying what it offers")
-    failures += readme_order_failures(top, layers)
-    return report(failures)
+class Layers(harness.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.top = pathlib.Path(harness.options.source)
+        cls.layers = link_graph(cls.top, harness.options.cmake)
+
+    def test_every_layer_is_a_library(self):
+        self.assertEqual([layer for _, layer in FILES if layer not in self.layers], [])
+
+    def test_includes_point_down_and_headers_say_what_they_offer(self):
+        failures = []
+        for folder in ("app", "console", "measures", "menu"):
+            for file in sorted((self.top / folder).glob("*.[ch]*")):
+                path = file.relative_to(self.top).as_posix()
+                layer = layer_of(path)
+                if layer is None:
+                    failures.append(f"{path} belongs to no layer")
+                    continue
+                text = file.read_text(encoding="utf-8")
+                for included in INCLUDE.findall(text):
+                    used = layer_of(included)
+                    if used != layer and used not in self.layers.get(layer, ()):
+                        failures.append(f"{path} ({layer}) includes {included} ({used})")
+                if file.suffix == ".h" and not text.startswith("// "):
+                    failures.append(f"{path} does not open with a line saying what it offers")
+        self.assert_no_failures(failures)
+
+    def test_readme_lists_them_in_order(self):
+        self.assert_no_failures(readme_order_failures(self.top, self.layers))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.run_tests(harness.required_options("--source", "--cmake")))

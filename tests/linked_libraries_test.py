@@ -10,7 +10,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import report, required_options  # noqa: E402
+import harness  # noqa: E402
 
 ALLOWED = {"libc.so.6"}
 
@@ -21,20 +21,18 @@ def readelf(args, *options):
                           text=True, check=True, env=dict(os.environ, LC_ALL="C")).stdout
 
 
-def main():
-    args = required_options("--program", "--readelf")
-    dynamic = readelf(args, "-d")
-    needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
-    interpreter = re.findall(r"\[Requesting program interpreter: ([^\]]+)\]", readelf(args, "-l"))
-    allowed = ALLOWED | {os.path.basename(path) for path in interpreter}
-    failures = []
-    if not needed:
-        failures.append(f"no NEEDED entries read from {args.program}:\n{dynamic}")
-    extra = sorted(set(needed) - allowed)
-    if extra:
-        failures.append(f"the program needs {extra} beside the C library")
-    return report(failures, f"NEEDED: {needed}")
+class LinkedLibraries(harness.TestCase):
+    def test_the_c_library_alone(self):
+        args = harness.options
+        dynamic = readelf(args, "-d")
+        needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
+        interpreter = re.findall(r"\[Requesting program interpreter: ([^\]]+)\]",
+                                 readelf(args, "-l"))
+        allowed = ALLOWED | {os.path.basename(path) for path in interpreter}
+        self.assertTrue(needed, f"no NEEDED entries read from {args.program}:\n{dynamic}")
+        self.assertEqual(sorted(set(needed) - allowed), [],
+                         f"needed beside the C library; NEEDED: {needed}")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.run_tests(harness.required_options("--program", "--readelf")))

@@ -9,7 +9,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import program_options, report, wait_until, waiting_for_a_descriptor  # noqa: E402
+import harness  # noqa: E402
+from harness import wait_until, waiting_for_a_descriptor  # noqa: E402
 
 TIMEOUT = 120
 SHORT_SESSION = b"1\n1\n170\n1\n3\n170\n65\n1\n0\n"
@@ -97,13 +98,16 @@ def check_slow_non_blocking_output(program):
     return failures
 
 
-def main():
-    args = program_options().parse_args()
-    failures = (check_late_non_blocking_input(args.program)
-                + check_idle_wait_uses_no_processor(args.program)
-                + check_slow_non_blocking_output(args.program))
-    return report(failures)
+class NonBlocking(harness.TestCase):
+    def test_late_non_blocking_input(self):
+        self.assert_no_failures(check_late_non_blocking_input(harness.options.program))
+
+    def test_idle_wait_uses_no_processor(self):
+        self.assert_no_failures(check_idle_wait_uses_no_processor(harness.options.program))
+
+    def test_slow_non_blocking_output(self):
+        self.assert_no_failures(check_slow_non_blocking_output(harness.options.program))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.run_tests(harness.program_options()))

@@ -8,9 +8,12 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import program_options, first_difference, read_until, report  # noqa: E402
+import harness  # noqa: E402
 from expected_screens import banner, every_screen_steps, start_question  # noqa: E402
+from harness import ended_or_reading, first_difference, read_until  # noqa: E402
 
+# The longest a prompt may take; the wait ends sooner once the program has
+# ended or waits for input.
 TIMEOUT = 20.0
 # A flush at each of the session's prompts would write this many times at
 # least; whole buffers write a handful.
@@ -33,10 +36,8 @@ def drive_through_pipes(program, crlf, line_end="\n"):
             expected = text.encode("cp932")
             so_far = pending
             pending += read_until(process.stdout.fileno(),
-                                  lambda got: len(so_far) + len(got) >= len(expected), TIMEOUT)
-            if len(pending) < len(expected) and process.poll() is None:
-                return [f"after typing {typed + line_end!r}: waited {TIMEOUT:.0f} s for the "
-                        f"prompt; got {pending[-200:]!r}"]
+                                  lambda got: len(so_far) + len(got) >= len(expected), TIMEOUT,
+                                  ended_or_reading(process))
             if pending[:len(expected)] != expected:
                 return [f"after typing {typed!r}: output "
                         + first_difference(pending[:len(expected)], expected)]
@@ -73,17 +74,21 @@ def count_output_writes(program):
     return []
 
 
-def main():
-    parser = program_options()
-    parser.add_argument("--crlf", action="store_true",
-                        help="a Windows program: CR LF line ends, and no system call trace")
-    args = parser.parse_args()
-    failures = drive_through_pipes(args.program, args.crlf)
-    failures += drive_through_pipes(args.program, args.crlf, line_end="\r")
-    if not args.crlf:
-        failures += count_output_writes(args.program)
-    return report(failures)
+class Pipes(harness.TestCase):
+    def test_each_prompt_before_its_answer(self):
+        for line_end in ("\n", "\r"):
+            with self.subTest(line_end=line_end):
+                self.assert_no_failures(drive_through_pipes(harness.options.program,
+                                                            harness.options.crlf, line_end))
+
+    def test_output_in_whole_buffers_when_input_is_there(self):
+        if harness.options.crlf:
+            self.skipTest("no system call trace of a Windows program")
+        self.assert_no_failures(count_output_writes(harness.options.program))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    parser = harness.program_options()
+    parser.add_argument("--crlf", action="store_true",
+                        help="a Windows program: CR LF line ends, and no system call trace")
+    sys.exit(harness.run_tests(parser))

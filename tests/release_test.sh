@@ -318,7 +318,7 @@ check "the same release from a clone with core.autocrlf=true in another folder, 
 check "the release replaced its own files only" \
   sh -c "[ \"\$(cat '$work/dist/mirokante-notes.txt')\" = kept ]"
 check "SHA256SUMS in byte order, every archive's folders 0755 and its files 0644 or 0755" \
-  python3 "$top/tests/archive_modes.py" "$dist"
+  python3 "$top/tests/archive_modes.py" --dist "$dist"
 
 # Killed while it builds, a release takes its builds with it, leaves its
 # locks free and no artefact under its name that is not whole.

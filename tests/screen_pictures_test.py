@@ -8,31 +8,34 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import report, required_options  # noqa: E402
+import harness  # noqa: E402
 
 
-def main():
-    args = required_options("--program", "--source")
-    source = pathlib.Path(args.source)
-    kept = source / "docs" / "screens"
-    tool = source / "tools" / "screen_pictures.py"
-    with tempfile.TemporaryDirectory() as folder:
-        subprocess.run([sys.executable, str(tool), "--program", args.program, "--out", folder],
-                       check=True, timeout=120)
-        drawn = {p.name: p.read_bytes() for p in pathlib.Path(folder).glob("*.svg")}
-    failures = []
-    for name in sorted(set(drawn) | {p.name for p in kept.glob("*.svg")}):
-        if name not in drawn:
-            failures.append(f"docs/screens/{name}: the program no longer shows this screen")
-        elif not (kept / name).exists():
-            failures.append(f"docs/screens/{name}: missing")
-        elif (kept / name).read_bytes() != drawn[name]:
-            failures.append(f"docs/screens/{name}: differs from the screen the program shows now")
-    if failures:
-        failures.append("regenerate them with: /usr/bin/python3 tools/screen_pictures.py "
-                        "--program build/mirokante --out docs/screens")
-    return report(failures)
+class ScreenPictures(harness.TestCase):
+    def test_pictures_are_the_screens_of_the_program(self):
+        source = pathlib.Path(harness.options.source)
+        kept = source / "docs" / "screens"
+        tool = source / "tools" / "screen_pictures.py"
+        with tempfile.TemporaryDirectory() as folder:
+            drawing = subprocess.run([sys.executable, str(tool), "--program",
+                                      harness.options.program, "--out", folder],
+                                     capture_output=True, text=True, timeout=120)
+            self.assertEqual(drawing.returncode, 0, f"drawing the pictures failed:\n"
+                                                    f"{drawing.stdout}{drawing.stderr}")
+            drawn = {p.name: p.read_bytes() for p in pathlib.Path(folder).glob("*.svg")}
+        failures = []
+        for name in sorted(set(drawn) | {p.name for p in kept.glob("*.svg")}):
+            if name not in drawn:
+                failures.append(f"docs/screens/{name}: the program no longer shows this screen")
+            elif not (kept / name).exists():
+                failures.append(f"docs/screens/{name}: missing")
+            elif (kept / name).read_bytes() != drawn[name]:
+                failures.append(f"docs/screens/{name}: differs from the screen the program "
+                                "shows now")
+        self.assert_no_failures(failures, "regenerate them with: /usr/bin/python3 "
+                                "tools/screen_pictures.py --program build/mirokante "
+                                "--out docs/screens")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.run_tests(harness.required_options("--program", "--source")))

@@ -11,8 +11,8 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (in_syscall, program_options, quiet_terminal, report,  # noqa: E402
-                     terminal_environment, wait_until)
+import harness  # noqa: E402
+from harness import in_syscall, quiet_terminal, terminal_environment, wait_until  # noqa: E402
 from expected_screens import quit_text, banner, start_question  # noqa: E402
 
 MESSAGE = b"mirokante: cannot write standard output: No space left on device"
@@ -181,21 +181,34 @@ def check_terminal_gone(program):
     return failures
 
 
-def main():
-    parser = program_options()
-    parser.add_argument("--crlf", action="store_true")
-    args = parser.parse_args()
-    # A short session is held in the buffer until the end; a long one fails
-    # while it runs. Both must be reported, once.
-    long_session = b"1\n" + b"1 170 1 2 170 1 3 170 70 1 11 1 22 1\n" * 2000 + b"0\n"
-    failures = (check_full_disk(args.program, b"0\n") + check_full_disk(args.program, long_session)
-                + check_full_disk_on_endless_input(args.program)
-                + check_full_disk_while_input_waits(args.program)
-                + check_reader_gone(args.program, args.crlf)
-                + check_unreadable_input(args.program, args.crlf)
-                + ([] if args.crlf else check_terminal_gone(args.program)))
-    return report(failures)
+class StreamErrors(harness.TestCase):
+    def test_full_disk(self):
+        # A short session is held in the buffer until the end; a long one
+        # fails while it runs. Both must be reported, once.
+        long_session = b"1\n" + b"1 170 1 2 170 1 3 170 70 1 11 1 22 1\n" * 2000 + b"0\n"
+        program = harness.options.program
+        for name, failures in (("short", lambda: check_full_disk(program, b"0\n")),
+                               ("long", lambda: check_full_disk(program, long_session)),
+                               ("endless input", lambda: check_full_disk_on_endless_input(program)),
+                               ("input waits", lambda: check_full_disk_while_input_waits(program))):
+            with self.subTest(name):
+                self.assert_no_failures(failures())
+
+    def test_reader_gone(self):
+        self.assert_no_failures(check_reader_gone(harness.options.program, harness.options.crlf))
+
+    def test_unreadable_input(self):
+        self.assert_no_failures(check_unreadable_input(harness.options.program,
+                                                       harness.options.crlf))
+
+    def test_terminal_gone(self):
+        if harness.options.crlf:
+            self.skipTest("a Windows program has no terminal to lose here")
+        self.assert_no_failures(check_terminal_gone(harness.options.program))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    parser = harness.program_options()
+    parser.add_argument("--crlf", action="store_true",
+                        help="a Windows program: CR LF line ends, and no terminal")
+    sys.exit(harness.run_tests(parser))

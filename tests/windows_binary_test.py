@@ -10,7 +10,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import report  # noqa: E402
+import harness  # noqa: E402
+from expected_screens import VERSION  # noqa: E402
 
 WINDOWS_OWN_DLLS = {"kernel32.dll", "msvcrt.dll", "ucrtbase.dll", "user32.dll", "advapi32.dll",
                     "ntdll.dll"}
@@ -88,18 +89,24 @@ def check_version_resource(exe, wrestool, version):
     return failures
 
 
-def main():
+class WindowsBinary(harness.TestCase):
+    def test_icon(self):
+        self.assert_no_failures(check_icon(harness.options.exe, harness.options.wrestool))
+
+    def test_imports(self):
+        self.assert_no_failures(check_imports(harness.options.exe, harness.options.objdump))
+
+    def test_security_flags(self):
+        self.assert_no_failures(check_security_flags(harness.options.exe, harness.options.objdump))
+
+    def test_version_resource(self):
+        self.assert_no_failures(check_version_resource(harness.options.exe,
+                                                       harness.options.wrestool, VERSION))
+
+
+if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--objdump", required=True)
     parser.add_argument("--wrestool", default="wrestool")
-    parser.add_argument("--version", required=True, help="the version of project()")
-    args = parser.parse_args()
-    failures = (check_icon(args.exe, args.wrestool) + check_imports(args.exe, args.objdump)
-                + check_security_flags(args.exe, args.objdump)
-                + check_version_resource(args.exe, args.wrestool, args.version))
-    return report(failures)
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.run_tests(parser))
