@@ -18,3 +18,13 @@ function(mirokante_test_environment)
                  ${MIROKANTE_TEST_ENVIRONMENT})
   endif()
 endfunction()
+
+# What the tests run: `named` where it is set (a shipped program, an
+# unpacked site), else `built`, the one built here.
+function(mirokante_tested variable named built)
+  if(named)
+    set(${variable} ${named} PARENT_SCOPE)
+  else()
+    set(${variable} ${built} PARENT_SCOPE)
+  endif()
+endfunction()

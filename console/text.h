@@ -1,6 +1,6 @@
 // Screen texts: written in the source as UTF-8, turned into exact Shift_JIS
-// (code page 932) bytes by the compiler, which checks each against the table
-// both ways. Nothing here runs at run time.
+// (code page 932) bytes by the compiler, which checks that the table holds
+// every character of each. Nothing here runs at run time.
 #pragma once
 
 #include <array>
@@ -101,21 +101,11 @@ constexpr DecodedCharacter decode_utf8(const char* bytes, std::size_t at) {
           4};
 }
 
-// The table read one way or the other: the code of a character, or the
-// character of a code; 0 for what it lacks.
+// The code of a character, or 0 where the table lacks it.
 constexpr unsigned shift_jis_code(char32_t code_point) {
   for (const ShiftJisCode& entry : SHIFT_JIS_CODES) {
     if (entry.unicode == code_point) {
       return entry.shift_jis;
-    }
-  }
-  return 0;
-}
-
-constexpr char32_t unicode_of(unsigned shift_jis) {
-  for (const ShiftJisCode& entry : SHIFT_JIS_CODES) {
-    if (entry.shift_jis == shift_jis) {
-      return entry.unicode;
     }
   }
   return 0;

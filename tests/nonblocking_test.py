@@ -31,6 +31,17 @@ def on_non_blocking_input(program, stdout):
     return process, write_end
 
 
+def outcome_failures(what, status, errors, output, expected):
+    """A run that must end with status 0 having written `expected`."""
+    failures = []
+    if status != 0:
+        failures.append(f"{what}: exit status {status}, standard error {errors!r}")
+    if output != expected:
+        failures.append(f"{what}: {len(output)} of {len(expected)} bytes arrived; "
+                        f"they end {output[-80:]!r}")
+    return failures
+
+
 def check_late_non_blocking_input(program):
     """The answers arrive one byte at a time, well after each prompt."""
     expected = blocking_run(program, SHORT_SESSION)
@@ -43,14 +54,9 @@ def check_late_non_blocking_input(program):
         os.close(write_end)
 
     threading.Thread(target=type_slowly, daemon=True).start()
-    output = process.communicate(timeout=TIMEOUT)[0]
-    failures = []
-    if process.returncode != 0:
-        failures.append(f"late non-blocking input: exit status {process.returncode}")
-    if output != expected.stdout:
-        failures.append(f"late non-blocking input: {len(output)} bytes, expected "
-                        f"{len(expected.stdout)}; ends {output[-80:]!r}")
-    return failures
+    output, errors = process.communicate(timeout=TIMEOUT)
+    return outcome_failures("late non-blocking input", process.returncode, errors, output,
+                            expected.stdout)
 
 
 def check_idle_wait_uses_no_processor(program):
@@ -87,15 +93,8 @@ def check_slow_non_blocking_output(program):
         chunks.append(chunk)
     os.close(read_end)
     process.wait(timeout=TIMEOUT)
-    output = b"".join(chunks)
-    failures = []
-    if process.returncode != 0:
-        failures.append(f"slow non-blocking output: exit status {process.returncode}, "
-                        f"standard error {process.stderr.read()!r}")
-    if output != expected.stdout:
-        failures.append(f"slow non-blocking output: {len(output)} of "
-                        f"{len(expected.stdout)} bytes arrived")
-    return failures
+    return outcome_failures("slow non-blocking output", process.returncode,
+                            process.stderr.read(), b"".join(chunks), expected.stdout)
 
 
 class NonBlocking(harness.TestCase):

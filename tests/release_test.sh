@@ -105,10 +105,13 @@ mirokante_${debian_version}.debian.tar.xz mirokante_${debian_version}.dsc \
 mirokante_${debian_version}_amd64.deb mirokante_${debian_version}_arm64.deb \
 mirokante_${version}.orig.tar.gz ' ]"
 
-unpacked="$work/zip-web"
-mkdir "$unpacked"
-python3 -m zipfile -e "$dist/mirokante-$version-web.zip" "$unpacked"
-site="$unpacked/mirokante-$version-web"
+unpack_zip() {  # a zip of the release into a new folder of the work area
+  mkdir "$work/$2"
+  python3 -m zipfile -e "$dist/$1" "$work/$2"
+}
+
+unpack_zip "mirokante-$version-web.zip" zip-web
+site="$work/zip-web/mirokante-$version-web"
 check "web zip: one folder with index.html and xterm.js's licence at its top, holding the files its service worker lists, those named after their content rightly named" \
   python3 -c '
 import hashlib, json, pathlib, re, sys
@@ -130,8 +133,7 @@ check "web zip: the page's tests in WebKit, served from the unpacked folder" \
 
 for arch in x64 x86; do
   unpacked="$work/zip-$arch"
-  mkdir "$unpacked"
-  python3 -m zipfile -e "$dist/mirokante-$version-windows-$arch.zip" "$unpacked"
+  unpack_zip "mirokante-$version-windows-$arch.zip" "zip-$arch"
   folder="$unpacked/mirokante-$version-windows-$arch"
   exe="$folder/mirokante.exe"
   check "$arch zip: only mirokante.exe, README.txt and LICENSE.txt, in one folder" \

@@ -1,57 +1,9 @@
 #!/usr/bin/env bash
 # Builds every release artefact of the checked-out commit into a folder
-# (dist/ unless named):
+# (dist/ unless named), each step's log in build-release/steps:
 #   tools/release.sh [OUTPUT-FOLDER]
-#
-#   mirokante-VERSION-windows-x64.zip, mirokante-VERSION-windows-x86.zip
-#       the stripped, statically linked mirokante.exe with its icon,
-#       README.txt (docs/windows-readme.ja.txt, UTF-8 with a byte-order mark
-#       and CR LF) and LICENSE.txt, in one folder named after the zip;
-#   mirokante-VERSION-web.zip
-#       the web page (web/, built with emscripten): one folder with
-#       index.html at its top, the program's .js and .wasm, xterm.js and its
-#       licence, and README.txt (web/README.txt) on hosting it;
-#   mirokante-VERSION.tar.gz
-#       the commit's tree, as committed (tools/make_tarball.py);
-#   mirokante_VERSION.orig.tar.gz, mirokante_DEBVERSION.debian.tar.xz,
-#   mirokante_DEBVERSION.dsc
-#       the Debian source package (debian/), its orig tarball the one above;
-#   mirokante_DEBVERSION_amd64.deb, mirokante_DEBVERSION_arm64.deb
-#       built from that source package by dpkg-buildpackage and debhelper
-#       (the arm64 one cross-built, for a Raspberry Pi or an ARM server):
-#       /usr/bin/mirokante, the manual pages, the copyright file and the
-#       changelog from debian/;
-#   SHA256SUMS
-#       the sums of the nine.
-#
-# The version is the one of project() in CMakeLists.txt, as CMake reads it;
-# debian/changelog must have an entry for it (DEBVERSION, the version and
-# its Debian revision), or configuring fails. Every date inside is the commit's
-# (SOURCE_DATE_EPOCH), the Debian packages' the changelog's, folders are 0755
-# and files 0644 in every archive, and no build folder is left in a binary, so
-# two runs on one commit give the same bytes wherever they run and whatever
-# the releaser's umask, locale or git settings. The Linux program is hardened
-# as dpkg-buildflags hardens a Debian package (hardening=+all: PIE, stack
-# protector, _FORTIFY_SOURCE, full RELRO); the Windows programs keep ASLR and
-# DEP.
-#
-# Before it makes or removes anything it refuses: a tree with uncommitted
-# changes or files hidden from git's view of them, which would go into the
-# programs but not into the tarball; a folder that is not the top of its
-# own checkout, or a repository that GIT_DIR or GIT_WORK_TREE choose in its
-# place; an output folder that holds the source, lies inside the tree (but
-# dist/) or in build-release/, or is a file; a name that starts with '-';
-# and a second release from the same checkout, or into the same folder,
-# while one runs. Of the output folder it replaces only its own ten files,
-# each written under a name of its own and renamed only once whole, so that
-# a failure (a full disk, a kill) leaves no file under an artefact's name
-# that is not whole. A step that fails says its own last lines. Killed, it
-# takes the builds it started with it. Builds go to build-release/.
-#
-# Needs the build, web and release groups of tools/debian-packages.txt:
-# cmake, ninja, g++, both mingw-w64 cross compilers (posix), the arm64 cross
-# compilers and C library, emscripten, gzip, dpkg-dev, debhelper, git and
-# python3, and npm. tests/release_test.sh tests what it made.
+# What each artefact holds, what it refuses and what it needs: README.md,
+# "Releases". tests/release_test.sh tests what it made.
 set -euo pipefail
 umask 022
 export LC_ALL=C

@@ -40,6 +40,20 @@ function sequenceLength(data, at) {
   return at === 0 && data.length === 2 ? 2 : 1;
 }
 
+// Calls visit(character) for each character of `data` that is not part of
+// an escape sequence.
+function eachCharacter(data, visit) {
+  for (let at = 0; at < data.length; ) {
+    if (data[at] === ESC) {
+      at += sequenceLength(data, at);
+      continue;
+    }
+    const character = String.fromCodePoint(data.codePointAt(at));
+    at += character.length;
+    visit(character);
+  }
+}
+
 // write(text): to the screen; deliver(text, ended): to the program;
 // columnsOf(code point): the columns a character takes; drawsNothing(code
 // point): whether it shows nothing, whatever it follows.
@@ -51,6 +65,18 @@ export function createLineDiscipline({ write, deliver, columnsOf, drawsNothing, 
   // The line: each character with the columns it takes and where it stands;
   // characters of no columns ride on the one before.
   let line = [];
+
+  // The cursor moves on over a character `width` columns wide, to the next
+  // row first where it does not fit on this one; where it stood before it.
+  function advance(width) {
+    if (column + width > columns) {
+      row += 1;
+      column = 0;
+    }
+    const at = { row, column };
+    column += width;
+    return at;
+  }
 
   // What the screen shows is what the program gets: a character that draws
   // nothing, or one of no width with nothing of the line's to ride on, is
@@ -69,12 +95,7 @@ export function createLineDiscipline({ write, deliver, columnsOf, drawsNothing, 
       }
       return;
     }
-    if (column + width > columns) {
-      row += 1;
-      column = 0;
-    }
-    line.push({ text: character, shown: true, row, column });
-    column += width;
+    line.push({ text: character, shown: true, ...advance(width) });
     write(character);
   }
 
@@ -93,19 +114,11 @@ export function createLineDiscipline({ write, deliver, columnsOf, drawsNothing, 
   }
 
   function typed(data) {
-    for (let at = 0; at < data.length; ) {
-      if (data[at] === ESC) {
-        at += sequenceLength(data, at);
-        continue;
-      }
-      const character = String.fromCodePoint(data.codePointAt(at));
-      at += character.length;
+    eachCharacter(data, (character) => {
       if (character === "\r" || character === "\n") {
         write("\r\n");
         deliver(text() + "\n", false);
-        line = [];
-        column = 0;
-        row = 0;
+        reset();
       } else if (character === "\x7f" || character === "\b") {
         takeBack();
       } else if (character === "\x04") {
@@ -114,26 +127,19 @@ export function createLineDiscipline({ write, deliver, columnsOf, drawsNothing, 
       } else if (character >= " " && !(character >= "\x80" && character < "\xa0")) {
         place(character);
       }
-    }
+    });
   }
 
-  // The program wrote `text`: the cursor moved on, and what is on the line
+  // The program wrote `output`: the cursor moved on, and what is on the line
   // so far can no longer be taken back from the screen, only from the line.
   function shown(output) {
-    for (let at = 0; at < output.length; ) {
-      if (output[at] === ESC) {
-        at += sequenceLength(output, at);
-        continue;
-      }
-      const code = output.codePointAt(at);
-      at += code > 0xffff ? 2 : 1;
-      if (code === 0x0a || code === 0x0d) {
+    eachCharacter(output, (character) => {
+      if (character === "\n" || character === "\r") {
         column = 0;
-      } else if (code >= 0x20) {
-        const width = columnsOf(code);
-        column = column + width > columns ? width : column + width;
+      } else if (character >= " ") {
+        advance(columnsOf(character.codePointAt(0)));
       }
-    }
+    });
     row = 0;
     for (const character of line) {
       character.shown = false;

@@ -52,6 +52,25 @@ bool about_shown(HANDLE console) {
 }
 
 // One try: Ctrl+C `delay` ms after the first coloured screen came out.
+struct Interrupted {
+  bool ended;       // within 10 s
+  WORD attributes;  // of the console, once it had ended
+};
+
+// Ctrl+C to the console's programs; the probe's own colour is put back
+// after the program's is read, and a program that did not end is ended.
+Interrupted interrupt(HANDLE console, ProbedProgram& started) {
+  GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  const bool ended = WaitForSingleObject(started.process.hProcess, 10000) == WAIT_OBJECT_0;
+  const WORD attributes = current_attributes(console);
+  SetConsoleTextAttribute(console, WHITE_ON_BLUE);
+  CloseHandle(started.input);
+  if (!ended) {
+    TerminateProcess(started.process.hProcess, 1);
+  }
+  return {ended, attributes};
+}
+
 int interrupt_typed_ahead(HANDLE console, const wchar_t* program, DWORD delay) {
   SetConsoleTextAttribute(console, WHITE_ON_BLUE);
   const COORD origin{0, 0};
@@ -71,19 +90,14 @@ int interrupt_typed_ahead(HANDLE console, const wchar_t* program, DWORD delay) {
     Sleep(10);
   }
   Sleep(delay);
-  GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-  const DWORD waited = WaitForSingleObject(started.process.hProcess, 10000);
-  const WORD after = current_attributes(console);
-  SetConsoleTextAttribute(console, WHITE_ON_BLUE);
-  CloseHandle(started.input);
-  if (waited != WAIT_OBJECT_0) {
-    TerminateProcess(started.process.hProcess, 1);
+  const Interrupted interrupted = interrupt(console, started);
+  if (!interrupted.ended) {
     std::printf("typed ahead, Ctrl+C after %lu ms: the program did not end\n", delay);
     return 1;
   }
-  if (after != WHITE_ON_BLUE) {
+  if (interrupted.attributes != WHITE_ON_BLUE) {
     std::printf("typed ahead, Ctrl+C after %lu ms: console attributes 0x%02X, expected 0x%02X\n",
-                delay, after, WHITE_ON_BLUE);
+                delay, interrupted.attributes, WHITE_ON_BLUE);
     return 1;
   }
   return 0;
@@ -97,26 +111,20 @@ int interrupt_at_menu(HANDLE console, const wchar_t* program) {
     return 1;
   }
   type_into(started, "1\n");
-  const PROCESS_INFORMATION& process = started.process;
   for (int wait = 0; wait < MOST_WAITS && !menu_shown(console); ++wait) {
     Sleep(100);
   }
   Sleep(200);  // the program now waits for a menu choice
   SetConsoleTextAttribute(console, CYAN);
-  GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-  const DWORD waited = WaitForSingleObject(process.hProcess, 10000);
-  const WORD after = current_attributes(console);
-  SetConsoleTextAttribute(console, WHITE_ON_BLUE);
-  CloseHandle(started.input);
-
+  const Interrupted interrupted = interrupt(console, started);
   int failures = 0;
-  if (waited != WAIT_OBJECT_0) {
+  if (!interrupted.ended) {
     std::printf("the program did not end on Ctrl+C\n");
-    TerminateProcess(process.hProcess, 1);
     ++failures;
   }
-  if (after != WHITE_ON_BLUE) {
-    std::printf("console attributes 0x%02X after Ctrl+C, expected 0x%02X\n", after, WHITE_ON_BLUE);
+  if (interrupted.attributes != WHITE_ON_BLUE) {
+    std::printf("console attributes 0x%02X after Ctrl+C, expected 0x%02X\n", interrupted.attributes,
+                WHITE_ON_BLUE);
     ++failures;
   }
   return failures;
