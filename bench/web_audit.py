@@ -22,8 +22,7 @@ bench = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(bench.parent / "tests"))
 sys.path.insert(0, str(bench.parent / "tests" / "web"))
 from browsers import Site, browser  # noqa: E402
-from expected_screens import (average_weight, average_weight_box, continue_prompt,  # noqa: E402
-                              height_prompt, menu, quit_text)
+from expected_screens import average_weight_steps, menu, quit_text  # noqa: E402
 from page_driver import run_session  # noqa: E402
 
 CATEGORIES = ("performance", "accessibility", "best-practices", "seo")
@@ -79,9 +78,7 @@ def main():
             violations = {}
             run_session(driver, url, [], ends=False)
             violations["start"] = axe_violations(driver)
-            run_session(driver, url, [("1", menu), ("1", height_prompt),
-                                      ("170", average_weight_box(average_weight(170)) + continue_prompt(2))],
-                        ends=False)
+            run_session(driver, url, [("1", menu), *average_weight_steps(170)], ends=False)
             violations["a result"] = axe_violations(driver)
             run_session(driver, url, [("0", quit_text)])
             violations["the end"] = axe_violations(driver)

@@ -165,20 +165,35 @@ def plain(colour, screen):
     return screen
 
 
+# Steps of a session from the menu: what is typed (None for nothing), then
+# what must have appeared before the next answer.
+
+def average_weight_steps(height):
+    return [("1", height_prompt),
+            (str(height), average_weight_box(average_weight(height)) + continue_prompt(2))]
+
+
+def daily_calories_steps(height):
+    return [("2", height_prompt),
+            (str(height), daily_calories_box(daily_calories(height)) + continue_prompt(2))]
+
+
+def obesity_steps(height, weight):
+    return [("3", obesity_height_prompt), (str(height), weight_prompt),
+            (str(weight), obesity_box(obesity_degree(height, weight)) + continue_prompt(2))]
+
+
 def every_screen_steps(in_colour=plain):
-    """A session through every screen, an answer at a time: what is typed
-    (None for nothing), then what must have appeared before the next answer.
+    """A session through every screen, an answer at a time.
     `in_colour(colour, screen)` writes a coloured screen as it is shown."""
+    back = ("1", menu)
     return [(None, in_colour(CYAN, banner) + start_question),
             ("1", menu), ("11", in_colour(DARK_YELLOW, version) + continue_prompt(5)),
-            ("1", menu), ("22", in_colour(CYAN, about) + continue_prompt(3)),
-            ("1", menu), ("1", height_prompt),
-            ("170", average_weight_box(average_weight(170)) + continue_prompt(2)),
-            ("1", menu), ("2", height_prompt),
-            ("160", daily_calories_box(daily_calories(160)) + continue_prompt(2)),
-            ("1", menu), ("3", obesity_height_prompt), ("170", weight_prompt),
-            ("65", obesity_box(obesity_degree(170, 65)) + continue_prompt(2)),
-            ("1", menu), ("0", quit_text)]
+            back, ("22", in_colour(CYAN, about) + continue_prompt(3)),
+            back, *average_weight_steps(170),
+            back, *daily_calories_steps(160),
+            back, *obesity_steps(170, 65),
+            back, ("0", quit_text)]
 
 
 def menu_choices(steps):

@@ -9,10 +9,8 @@ the pixels drawn."""
 import re
 import time
 
-from expected_screens import (TITLE, average_weight, average_weight_box, average_weight_item,
-                              continue_prompt, daily_calories, daily_calories_box,
-                              every_screen_steps, height_prompt, menu, obesity_box,
-                              obesity_degree, obesity_height_prompt, quit_text, weight_prompt)
+from expected_screens import (TITLE, average_weight_steps, daily_calories_steps,
+                              every_screen_steps, menu, obesity_steps, quit_text)
 from harness import wait_until
 
 from browsers import emulate, is_chromium
@@ -103,8 +101,7 @@ def check_fit(driver, site):
         driver.get(url)
         settles_at(driver, START)
         failures += misfits(driver, f"{size}, at the start")
-        failures += run_session(driver, url, [("1", menu), ("1", height_prompt),
-                                              ("170", average_weight_box(average_weight(170)) + continue_prompt(2))],
+        failures += run_session(driver, url, [("1", menu), *average_weight_steps(170)],
                                 ends=False)
         failures += misfits(driver, f"{size}, at a result")
         type_line(driver, "1")
@@ -182,13 +179,9 @@ def right_edges(driver, text):
 
 # The row of each box, by a text in it: the banner and the three results.
 BOXES = (("the banner", TITLE, []),
-         ("the average weight", "平均体重は", [("1", menu), ("1", height_prompt),
-                                              ("170", average_weight_box(average_weight(170)) + continue_prompt(2))]),
-         ("the daily calories", "消費カロリー", [("1", menu), ("2", height_prompt),
-                                              ("170", daily_calories_box(daily_calories(170)) + continue_prompt(2))]),
-         ("the obesity degree", "肥満度は", [("1", menu), ("3", obesity_height_prompt),
-                                            ("170", weight_prompt),
-                                            ("65", obesity_box(obesity_degree(170, 65)) + continue_prompt(2))]))
+         ("the average weight", "平均体重は", [("1", menu), *average_weight_steps(170)]),
+         ("the daily calories", "消費カロリー", [("1", menu), *daily_calories_steps(170)]),
+         ("the obesity degree", "肥満度は", [("1", menu), *obesity_steps(170, 65)]))
 
 
 def check_alignment(driver, site):
@@ -233,7 +226,7 @@ def result_number(shown):
 # what appears, and the number of the result it shows.
 EVERY_SCREEN = [(typed, shown, result_number(shown)) for typed, shown in every_screen_steps()[1:-1]]
 # A result on screen, to enlarge.
-ONE_RESULT = [("1", menu), ("1 170", average_weight_item(170))]
+ONE_RESULT = [("1", menu), *average_weight_steps(170)]
 
 # What of the rows from `arguments[0]` to the cursor's is out of view: the
 # rows that hold anything, above or below the terminal's view, and the

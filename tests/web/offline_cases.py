@@ -8,9 +8,7 @@ import subprocess
 import sys
 import tempfile
 
-from expected_screens import (average_weight, average_weight_box, continue_prompt,
-                              height_prompt, menu, obesity_box, obesity_degree,
-                              obesity_height_prompt, quit_text, weight_prompt)
+from expected_screens import average_weight_steps, menu, obesity_steps, quit_text
 from harness import wait_until
 
 from browsers import chromium, plain_name, serve
@@ -58,9 +56,8 @@ def check_offline(driver, site):
             failures.append(f"after one visit the page is not kept: {state}")
         hosted.stop()
         failures += [f"offline: {failure}" for failure in run_session(
-            driver, folder_url, [("1", menu), ("3", obesity_height_prompt), ("170", weight_prompt),
-                                 ("65", obesity_box(obesity_degree(170, 65)) + continue_prompt(2)),
-                                 ("1", menu), ("0", quit_text)])]
+            driver, folder_url, [("1", menu), *obesity_steps(170, 65), ("1", menu),
+                                 ("0", quit_text)])]
         for address in ("?utm_source=x", "index.html", "index.html?utm_source=x"):
             failures += [f"offline, {address}: {failure}" for failure in run_session(
                 driver, folder_url + address, [("0", quit_text)])]
@@ -187,8 +184,7 @@ def check_not_kept(driver, site):
     try:
         port = site.port
         there = f"http://mirokante.invalid:{port}/index.html"
-        failures = run_session(elsewhere, there, [("1", menu), ("1", height_prompt),
-                                                  ("170", average_weight_box(average_weight(170)) + continue_prompt(2)),
+        failures = run_session(elsewhere, there, [("1", menu), *average_weight_steps(170),
                                                   ("1", menu), ("0", quit_text)])
         state = elsewhere.execute_script(
             "return {secure: window.isSecureContext, workers: 'serviceWorker' in navigator}")
