@@ -6,7 +6,6 @@ package's tarball) folders are 0755 and
 files 0644, or 0755 where they are programs.
     tests/archive_modes.py --dist DIST-FOLDER"""
 import io
-import os
 import pathlib
 import stat
 import subprocess
@@ -14,8 +13,7 @@ import sys
 import tarfile
 import zipfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
+import harness
 
 FILE_MODES = (0o644, 0o755)
 

@@ -20,10 +20,9 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from expected_screens import COLOURED_LINES as COLOURED, continue_prompt, menu  # noqa: E402
-from harness import (catches, is_stopped, quiet_terminal, screen_lines,  # noqa: E402
+import harness
+from expected_screens import COLOURED_LINES as COLOURED, continue_prompt, menu
+from harness import (catches, is_stopped, quiet_terminal, screen_lines,
                      terminal_environment, wait_until, waiting)
 
 ROUNDS = 500

@@ -8,10 +8,9 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from expected_screens import VERSION  # noqa: E402
-from harness import wait_until, waiting_for_a_descriptor  # noqa: E402
+import harness
+from expected_screens import VERSION
+from harness import wait_until, waiting_for_a_descriptor
 
 ENGLISH_USAGE = b"Usage: mirokante [--help | --version]\n"
 JAPANESE_USAGE = "使い方: mirokante [--help | --version]\n"

@@ -12,9 +12,8 @@ import subprocess
 import sys
 import unicodedata
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from expected_screens import MENU_LABELS, VERSION  # noqa: E402
-import harness  # noqa: E402
+from expected_screens import MENU_LABELS, VERSION
+import harness
 
 FOLDERS = ("app/", "console/", "menu/", "measures/", "tests/", "cmake/", "tools/", "docs/",
            "bench/", "debian/", ".ci/", "web/")

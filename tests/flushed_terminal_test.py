@@ -13,9 +13,8 @@ import os
 import shlex
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from harness import (SGR, child_of, colour_after, job_control_shell, read_until,  # noqa: E402
+import harness
+from harness import (SGR, child_of, colour_after, job_control_shell, read_until,
                      reading_input, wait_until)
 
 # How far behind the terminal is: junk answers, each given the hint, then

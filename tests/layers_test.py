@@ -3,15 +3,13 @@
 that its own library does not link, as CMake's link graph says, every
 header opens with a line saying what it offers, and the README's list of
 the libraries names them all, each before every library it links."""
-import os
 import pathlib
 import re
 import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
+import harness
 
 FILES = [
     (r"console/(text|shift_jis_table|number_text|result_row|attributes)\.h", "console_texts"),

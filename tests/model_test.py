@@ -2,13 +2,11 @@
 """The model's own session through every screen, which the pipe, terminal
 and web tests drive, visits every item of the menu: an item added to the
 menu without a step there would go untested by them."""
-import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from expected_screens import MENU_LABELS, every_screen_steps, menu_choices  # noqa: E402
+import harness
+from expected_screens import MENU_LABELS, every_screen_steps, menu_choices
 
 
 class EveryScreenSteps(unittest.TestCase):

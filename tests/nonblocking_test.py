@@ -8,9 +8,8 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from harness import wait_until, waiting_for_a_descriptor  # noqa: E402
+import harness
+from harness import wait_until, waiting_for_a_descriptor
 
 TIMEOUT = 120
 SHORT_SESSION = b"1\n1\n170\n1\n3\n170\n65\n1\n0\n"

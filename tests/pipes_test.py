@@ -7,10 +7,9 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from expected_screens import banner, every_screen_steps, start_question  # noqa: E402
-from harness import ended_or_reading, first_difference, read_until  # noqa: E402
+import harness
+from expected_screens import banner, every_screen_steps, start_question
+from harness import ended_or_reading, first_difference, read_until
 
 # The longest a prompt may take; the wait ends sooner once the program has
 # ended or waits for input.

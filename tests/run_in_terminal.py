@@ -11,8 +11,7 @@ import subprocess
 import sys
 import termios
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import read_until  # noqa: E402
+from harness import read_until
 
 TIMEOUT = 120
 

@@ -1,14 +1,12 @@
 #!/usr/bin/python3
 """The pictures in docs/screens are the screens of the program as built: they
 are drawn again from it and must match the files byte for byte."""
-import os
 import pathlib
 import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
+import harness
 
 
 class ScreenPictures(harness.TestCase):

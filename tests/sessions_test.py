@@ -11,9 +11,8 @@ import subprocess
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-import session_cases  # noqa: E402
+import harness
+import session_cases
 
 
 def run(typed):

@@ -20,10 +20,9 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from expected_screens import COLOURED_LINES  # noqa: E402
-from harness import (SGR, catches, child_of, is_stopped, job_control_shell, proc_status,  # noqa: E402
+import harness
+from expected_screens import COLOURED_LINES
+from harness import (SGR, catches, child_of, is_stopped, job_control_shell, proc_status,
                      quiet_terminal, read_until, screen_lines, signal_in_mask,
                      terminal_environment, wait_until, waiting)
 

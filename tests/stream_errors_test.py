@@ -10,10 +10,9 @@ import subprocess
 import sys
 import threading
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from harness import in_syscall, quiet_terminal, terminal_environment, wait_until  # noqa: E402
-from expected_screens import quit_text, banner, start_question  # noqa: E402
+import harness
+from harness import in_syscall, quiet_terminal, terminal_environment, wait_until
+from expected_screens import quit_text, banner, start_question
 
 MESSAGE = b"mirokante: cannot write standard output: No space left on device"
 BROKEN_PIPE = b"mirokante: cannot write standard output: broken pipe"

@@ -9,10 +9,9 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from expected_screens import every_screen_steps  # noqa: E402
-from harness import (ended_or_quiet, ended_or_reading, first_difference, quiet_terminal,  # noqa: E402
+import harness
+from expected_screens import every_screen_steps
+from harness import (ended_or_quiet, ended_or_reading, first_difference, quiet_terminal,
                      read_until, screen_lines, terminal_environment)
 
 RESET = "\x1b[0m"

@@ -3,15 +3,13 @@
 32 x 32 image of 16 colours, it needs no DLL beyond Windows' own, and it is
 loaded at a random address with its data not executable."""
 import argparse
-import os
 import re
 import struct
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from expected_screens import VERSION  # noqa: E402
+import harness
+from expected_screens import VERSION
 
 WINDOWS_OWN_DLLS = {"kernel32.dll", "msvcrt.dll", "ucrtbase.dll", "user32.dll", "advapi32.dll",
                     "ntdll.dll"}
