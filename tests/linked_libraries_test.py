@@ -16,7 +16,7 @@ ALLOWED = {"libc.so.6"}
 
 def readelf(args, *options):
     """What readelf says of the program, in English whatever the locale."""
-    return subprocess.run([args.readelf, *options, "-W", args.program], capture_output=True,
+    return subprocess.run([args.readelf, *options, "-W", args.binary], capture_output=True,
                           text=True, check=True, env=dict(os.environ, LC_ALL="C")).stdout
 
 
@@ -28,10 +28,10 @@ class LinkedLibraries(harness.TestCase):
         interpreter = re.findall(r"\[Requesting program interpreter: ([^\]]+)\]",
                                  readelf(args, "-l"))
         allowed = ALLOWED | {os.path.basename(path) for path in interpreter}
-        self.assertTrue(needed, f"no NEEDED entries read from {args.program}:\n{dynamic}")
+        self.assertTrue(needed, f"no NEEDED entries read from {args.binary}:\n{dynamic}")
         self.assertEqual(sorted(set(needed) - allowed), [],
                          f"needed beside the C library; NEEDED: {needed}")
 
 
 if __name__ == "__main__":
-    sys.exit(harness.run_tests(harness.required_options("--program", "--readelf")))
+    sys.exit(harness.run_tests(harness.required_options("--binary", "--readelf")))

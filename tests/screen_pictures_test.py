@@ -16,7 +16,7 @@ class ScreenPictures(harness.TestCase):
         tool = source / "tools" / "screen_pictures.py"
         with tempfile.TemporaryDirectory() as folder:
             drawing = subprocess.run([sys.executable, str(tool), "--program",
-                                      harness.options.program, "--out", folder],
+                                      *harness.options.program, "--out", folder],
                                      capture_output=True, text=True, timeout=120)
             self.assertEqual(drawing.returncode, 0, f"drawing the pictures failed:\n"
                                                     f"{drawing.stdout}{drawing.stderr}")
@@ -36,4 +36,6 @@ class ScreenPictures(harness.TestCase):
 
 
 if __name__ == "__main__":
-    sys.exit(harness.run_tests(harness.required_options("--program", "--source")))
+    parser = harness.program_options()
+    parser.add_argument("--source", required=True, help="the checkout")
+    sys.exit(harness.run_tests(parser))
