@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "console/compile_fault.h"
 #include "console/number_text.h"
 #include "console/text.h"
 
@@ -26,17 +27,10 @@ struct ResultRow {
 
 namespace result_row_check {
 
-// A row with another count of "%d" names this, with the count, the way a
-// text with a character the table lacks names the character (text.h).
+// A row with another count of "%d" names this, with the count, for
+// compile_fault.
 template <std::size_t Placeholders>
 struct row_needs_exactly_one_placeholder;
-
-template <std::size_t Placeholders, bool Wrong = (Placeholders != 1)>
-inline const std::size_t named_placeholder_count = 0;
-
-template <std::size_t Placeholders>
-inline const std::size_t named_placeholder_count<Placeholders, true> =
-    sizeof(row_needs_exactly_one_placeholder<Placeholders>);
 
 }  // namespace result_row_check
 
@@ -45,7 +39,10 @@ consteval ResultRow checked_result_row() {
   constexpr Text row = text<Source>;
   // "%" is never part of a two-byte Shift_JIS character, so both forms
   // count the same.
-  static_cast<void>(&result_row_check::named_placeholder_count<placeholder_count(row.utf8)>);
+  constexpr std::size_t placeholders = placeholder_count(row.utf8);
+  static_cast<void>(
+      &compile_fault<placeholders != 1,
+                     result_row_check::row_needs_exactly_one_placeholder<placeholders>>);
   return ResultRow(row);
 }
 

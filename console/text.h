@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/compile_fault.h"
 #include "console/shift_jis_table.h"
 
 // Both forms of one screen text: the Shift_JIS bytes the program writes, and
@@ -111,12 +112,14 @@ constexpr unsigned shift_jis_code(char32_t code_point) {
   return 0;
 }
 
+inline constexpr std::size_t SHIFT_JIS_TABLE_SIZE =
+    sizeof(SHIFT_JIS_CODES) / sizeof(SHIFT_JIS_CODES[0]);
+
 // The first entry that repeats an earlier one's character or code, or the
 // table's size: with none, every text reads back through the table as it
 // was written.
 constexpr std::size_t first_repeated_entry() {
-  constexpr std::size_t size = sizeof(SHIFT_JIS_CODES) / sizeof(SHIFT_JIS_CODES[0]);
-  for (std::size_t entry = 0; entry < size; ++entry) {
+  for (std::size_t entry = 0; entry < SHIFT_JIS_TABLE_SIZE; ++entry) {
     for (std::size_t earlier = 0; earlier < entry; ++earlier) {
       if (SHIFT_JIS_CODES[earlier].unicode == SHIFT_JIS_CODES[entry].unicode ||
           SHIFT_JIS_CODES[earlier].shift_jis == SHIFT_JIS_CODES[entry].shift_jis) {
@@ -124,7 +127,7 @@ constexpr std::size_t first_repeated_entry() {
       }
     }
   }
-  return size;
+  return SHIFT_JIS_TABLE_SIZE;
 }
 
 // The characters of a text that the table lacks, each once, in order.
@@ -154,29 +157,20 @@ constexpr MissingCharacters<Length> missing_characters(const Utf8<Length>& text)
   return missing;
 }
 
-// How the texts fail to compile: a fault found while compiling names a class
-// template that is never defined after itself, with what is wrong as its
-// arguments, so that the compiler's one error says both. Here the code
-// point is spelled out, as in
-// character_missing_from_shift_jis_table<'U', '+', '8', 'A', '0', '8'>.
+// The faults of texts and of the table, each named for compile_fault:
+// a character missing from the table, by its code point, as in
+// character_missing_from_shift_jis_table<'U', '+', '8', 'A', '0', '8'>;
 template <char... CodePoint>
 struct character_missing_from_shift_jis_table;
 
-// The place in the table (from 0) of an entry whose character or code an
-// earlier entry has.
+// and an entry (counted from 0) whose character or code an earlier one has.
 template <std::size_t Entry>
 struct shift_jis_table_entry_repeats_an_earlier_one;
 
-template <std::size_t Entry,
-          bool Repeats = (Entry < sizeof(SHIFT_JIS_CODES) / sizeof(SHIFT_JIS_CODES[0]))>
-inline const std::size_t named_repeated_entry = 0;
-
-template <std::size_t Entry>
-inline const std::size_t named_repeated_entry<Entry, true> =
-    sizeof(shift_jis_table_entry_repeats_an_earlier_one<Entry>);
-
 // Named here to have the table checked once, where the header is read.
-inline constexpr const std::size_t* TABLE_CHECKED = &named_repeated_entry<first_repeated_entry()>;
+inline constexpr const std::size_t* TABLE_CHECKED =
+    &compile_fault<(first_repeated_entry() < SHIFT_JIS_TABLE_SIZE),
+                   shift_jis_table_entry_repeats_an_earlier_one<first_repeated_entry()>>;
 
 constexpr char hex_digit(char32_t code_point, std::size_t place) {
   return "0123456789ABCDEF"[(code_point >> (4 * place)) & 0xF];
@@ -201,18 +195,14 @@ struct MissingCharacterName<CodePoint, std::index_sequence<Place...>> {
                                              hex_digit(CodePoint, sizeof...(Place) - 1 - Place)...>;
 };
 
-// Made complete, which it cannot be, for each missing character: a variable
-// each, so that each is an error of its own.
-template <char32_t CodePoint>
-inline constexpr std::size_t named_missing_character =
-    sizeof(typename MissingCharacterName<CodePoint>::type);
-
+// One fault for each missing character.
 template <auto Missing, typename Indices = std::make_index_sequence<Missing.count>>
 inline const std::size_t named_missing_characters = 0;
 
 template <auto Missing, std::size_t... Index>
 inline const std::size_t named_missing_characters<Missing, std::index_sequence<Index...>> =
-    (named_missing_character<Missing.code_points[Index]> + ... + 0);
+    (compile_fault<true, typename MissingCharacterName<Missing.code_points[Index]>::type> + ... +
+     0);
 
 template <std::size_t Length>
 constexpr std::size_t shift_jis_length(const Utf8<Length>& text) {

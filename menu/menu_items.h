@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string_view>
 
+#include "console/compile_fault.h"
 #include "measures/measure_screens.h"
 #include "menu/dialog.h"
 #include "menu/information_screens.h"
@@ -66,28 +66,23 @@ constexpr bool starts_with_code(const MenuItem& item) {
          shown == item.code;
 }
 
-// The place of the first item whose label does not start with its code, or
-// the table's size.
-constexpr std::size_t first_item_without_its_code() {
-  std::size_t item = 0;
-  while (item < std::size(MENU_ITEMS) && starts_with_code(MENU_ITEMS[item])) {
-    ++item;
+// The first item whose label does not start with its code, or none.
+constexpr const MenuItem* first_item_without_its_code() {
+  for (const MenuItem& item : MENU_ITEMS) {
+    if (!starts_with_code(item)) {
+      return &item;
+    }
   }
-  return item;
+  return nullptr;
 }
 
-// Such an item names this with its code, the way a text with a character
-// the table lacks names the character (console/text.h).
+// Such an item names this with its code, for compile_fault.
 template <std::int32_t Code>
 struct menu_label_does_not_start_with_its_code;
 
-template <std::size_t Item, bool Wrong = (Item < std::size(MENU_ITEMS))>
-inline const std::size_t named_item = 0;
-
-template <std::size_t Item>
-inline const std::size_t named_item<Item, true> =
-    sizeof(menu_label_does_not_start_with_its_code<MENU_ITEMS[Item].code>);
-
-inline constexpr const std::size_t* CHECKED = &named_item<first_item_without_its_code()>;
+inline constexpr const std::size_t* CHECKED =
+    &compile_fault<first_item_without_its_code() != nullptr,
+                   menu_label_does_not_start_with_its_code<
+                       first_item_without_its_code() ? first_item_without_its_code()->code : 0>>;
 
 }  // namespace menu_items_check

@@ -12,7 +12,8 @@ import tempfile
 import harness
 
 FILES = [
-    (r"console/(text|shift_jis_table|number_text|result_row|attributes)\.h", "console_texts"),
+    (r"console/(text|shift_jis_table|number_text|result_row|attributes|compile_fault)\.h",
+     "console_texts"),
     (r"console/number_reader\.(h|cpp)", "number_reader"),
     (r"console/(console\.(h|cpp)|platform\.h)", "console"),
     (r"console/(platform_\w+\.cpp|terminal_guard_posix\.(h|cpp)|ansi_colour\.h)", "console_platform"),
