@@ -48,7 +48,7 @@ def run_tests(parser=None):
                            verbosity=2).result
     if not result.wasSuccessful() or result.testsRun == 0:
         return 1
-    return SKIPPED if result.testsRun and len(result.skipped) == result.testsRun else 0
+    return SKIPPED if len(result.skipped) == result.testsRun else 0
 
 
 def required_options(*names):
@@ -285,15 +285,23 @@ def display_columns(text):
     return sum(2 if unicodedata.east_asian_width(c) in "WFA" else 1 for c in text)
 
 
+def first_mismatch(got, expected):
+    """Where two sequences first differ: the index of the first item that
+    does, or the length of the shorter."""
+    return next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b),
+                min(len(got), len(expected)))
+
+
 def first_difference(got, expected):
     """Where two outputs first differ. Bytes and text: the first differing
     line decoded, expected above got, its line number and the column marked
     (the encoding and line ends named); lists: the first differing item, a
     line of screen_lines with its colours."""
     if isinstance(expected, (bytes, str)):
-        return first_differing_line(got, expected)
-    at = next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b),
-              min(len(got), len(expected)))
+        place, lines = differing_line(got, expected)
+        unit = "bytes" if isinstance(expected, bytes) else "characters"
+        return f"{place}; got {len(got)} {unit}, expected {len(expected)}\n{lines}"
+    at = first_mismatch(got, expected)
 
     def shown(items):
         if at >= len(items):
@@ -309,25 +317,23 @@ def first_difference(got, expected):
             f"  got:      {shown(got)}")
 
 
-def first_differing_line(got, expected):
+def differing_line(got, expected):
+    """The first line where two outputs (bytes or text) differ, in two parts:
+    where it is (its number, the column, the encoding and line ends), and
+    the line expected above the line that came, the column marked."""
     if isinstance(expected, bytes):
         expected_text, encoding = as_text(expected)
         got_text, _ = as_text(got, expected)
-        size = f"got {len(got)} bytes, expected {len(expected)}"
     else:
         expected_text, got_text, encoding = expected, got, "text"
-        size = f"got {len(got)} characters, expected {len(expected)}"
     ends = "CR LF" if "\r\n" in expected_text else "LF"
     expected_lines = expected_text.replace("\r\n", "\n").split("\n")
     got_lines = got_text.replace("\r\n", "\n").split("\n")
-    line = next((i for i, (a, b) in enumerate(zip(got_lines, expected_lines)) if a != b),
-                min(len(got_lines), len(expected_lines)))
+    line = first_mismatch(got_lines, expected_lines)
     wanted = expected_lines[line] if line < len(expected_lines) else "(the output ends)"
     shown = got_lines[line] if line < len(got_lines) else "(the output ends)"
-    column = next((i for i, (a, b) in enumerate(zip(shown, wanted)) if a != b),
-                  min(len(shown), len(wanted)))
-    return (f"differs at line {line + 1}, column {display_columns(wanted[:column]) + 1} "
-            f"({encoding}, {ends} line ends); {size}\n"
+    column = display_columns(wanted[:first_mismatch(shown, wanted)])
+    return (f"differs at line {line + 1}, column {column + 1} ({encoding}, {ends} line ends)",
             f"  expected: {wanted}\n"
             f"  got:      {shown}\n"
-            f"            {' ' * display_columns(wanted[:column])}^")
+            f"            {' ' * column}^")

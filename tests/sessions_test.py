@@ -43,15 +43,15 @@ class Sessions(unittest.TestCase):
                 faults.append((got.stderr, f"standard error: {got.stderr[:400]!r}"))
             if got.stdout != expected:
                 # The same line may stand at another line number in another case.
-                where, lines = harness.first_difference(got.stdout, expected).split("\n", 1)
-                faults.append((lines, f"output, first at this line ({name}: "
-                                      f"{where.split(';')[0]}):\n{lines}"))
+                where, lines = harness.differing_line(got.stdout, expected)
+                faults.append((lines, f"output, first at this line ({name}: {where}):\n{lines}"))
             for key, fault in faults:
                 cases_of.setdefault(key, (fault, []))[1].append(name)
         if cases_of:
             self.fail("\n".join(f"{len(names)} of {len(cases)} cases differ in {fault}"
                                  f"\n  cases: {', '.join(names)}"
                                  for fault, names in cases_of.values()))
+
 
 if __name__ == "__main__":
     parser = harness.program_options()
