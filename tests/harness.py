@@ -51,6 +51,22 @@ def run_tests(parser=None):
     return SKIPPED if len(result.skipped) == result.testsRun else 0
 
 
+# What Wine itself says when it could not start a program at all, on a
+# busy machine now and then: no fault of the program's.
+WINE_COULD_NOT_START = b"could not be started"
+
+
+def run_program(command, **keywords):
+    """subprocess.run of the program, its standard error read: where Wine
+    could not start it, started once more, and said so."""
+    finished = subprocess.run(command, stderr=subprocess.PIPE, **keywords)
+    if WINE_COULD_NOT_START in finished.stderr and "wine" in os.path.basename(command[0]):
+        print(f"Wine could not start {command[-1]} ({finished.stderr.strip()[:200]!r}); "
+              "starting it once more", file=sys.stderr)
+        finished = subprocess.run(command, stderr=subprocess.PIPE, **keywords)
+    return finished
+
+
 def required_options(*names):
     """The command line of a test that takes only required options, each
     with one value, for run_tests."""
@@ -145,11 +161,23 @@ def ended_or_reading(process):
     return lambda idle: process.poll() is not None or reading_input(process.pid)
 
 
+def usable_cores():
+    """The cores this process may run on (taskset's, a container's), which
+    may be fewer than the machine has."""
+    return len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
+
+
+def busy_margin(seconds):
+    """`seconds` on a quiet machine, and as much more as the machine is
+    busier than its cores: a wait that only time can end holds under load."""
+    return seconds * max(1.0, os.getloadavg()[0] / usable_cores())
+
+
 def ended_or_quiet(process, seconds=3):
     """For read_until, where what the program waits in cannot be seen (a
     Windows program under Wine): it has ended, or nothing has come for
-    `seconds`."""
-    return lambda idle: process.poll() is not None or idle >= seconds
+    `seconds`, more on a busy machine."""
+    return lambda idle: process.poll() is not None or idle >= busy_margin(seconds)
 
 
 def job_control_shell():

@@ -18,7 +18,7 @@ LONG_SESSION = b"1\n" + b"1 170 1 2 170 1 3 170 70 1 11 1 22 1\n" * 6000 + b"0\n
 
 
 def blocking_run(program, session):
-    return subprocess.run(program, input=session, capture_output=True, timeout=TIMEOUT)
+    return harness.run_program(program, input=session, stdout=subprocess.PIPE, timeout=TIMEOUT)
 
 
 def on_non_blocking_input(program, stdout):

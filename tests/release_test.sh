@@ -331,7 +331,7 @@ sleep 2
 kill -TERM "$killed"
 wait "$killed"
 check "a release killed while it builds leaves no build running, its locks free and only whole artefacts" \
-  sh -c "sleep 1; ! pgrep -f '$copy/[b]uild-release' >/dev/null || { pgrep -af '$copy/[b]uild-release'; exit 1; }
+  sh -c "! pgrep -f '$copy/[b]uild-release' >/dev/null || { pgrep -af '$copy/[b]uild-release'; exit 1; }
     flock -n '$copy/.git/mirokante-release.lock' true && flock -n '$work/dist-killed' true &&
     [ ! -e '$work/dist-killed/.partial' ] &&
     for file in '$work/dist-killed'/*; do

@@ -6,7 +6,6 @@ what the program reads and writes; nothing on standard error; status 0.
 A change that breaks many cases at one line shows that line once, and
 names the other cases that differ there first."""
 import concurrent.futures
-import os
 import subprocess
 import sys
 import unittest
@@ -16,8 +15,8 @@ import session_cases
 
 
 def run(typed):
-    return subprocess.run(harness.options.program, input=typed, capture_output=True,
-                          timeout=120)
+    return harness.run_program(harness.options.program, input=typed, stdout=subprocess.PIPE,
+                               timeout=120)
 
 
 class Sessions(unittest.TestCase):
@@ -26,7 +25,7 @@ class Sessions(unittest.TestCase):
         if harness.options.crlf:
             cases.update(session_cases.windows_cases())
         # Side by side: under Wine each run takes a while.
-        with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
+        with concurrent.futures.ThreadPoolExecutor(harness.usable_cores()) as pool:
             runs = {name: pool.submit(run, typed.encode("cp932"))
                     for name, (typed, _) in cases.items()}
         # Each fault once, with every case it shows in: one changed line of

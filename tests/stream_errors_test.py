@@ -22,8 +22,7 @@ ENDLESS_ANSWERS = b"1\n" * 4096
 def check_full_disk(program, typed):
     failures = []
     with open("/dev/full", "wb") as full:
-        finished = subprocess.run(program, input=typed, stdout=full, stderr=subprocess.PIPE,
-                                  timeout=120)
+        finished = harness.run_program(program, input=typed, stdout=full, timeout=120)
     if finished.returncode != 1:
         failures.append(f"exit status {finished.returncode} on a full disk, expected 1")
     lines = finished.stderr.replace(b"\r\n", b"\n").splitlines()

@@ -17,17 +17,24 @@ fail() {
 
 # A step's output is kept in a log of its own, and said (its last lines)
 # only when it fails. The step runs in the background and is waited for,
-# so that a signal to the release is taken at once, not once it has ended.
+# so that a signal to the release is taken at once, not once it has ended;
+# and in a process group of its own (setsid, which a background job of a
+# shell without job control enters without forking), so that everything
+# it starts, whenever it starts it, ends with the group.
+step=""
 quietly() {  # what the step is, then its command
   local what="$1" log
   shift
   log="$work/steps/$(printf '%s' "$what" | tr -c 'A-Za-z0-9' '-').log"
   mkdir -p "$work/steps"
-  "$@" >"$log" 2>&1 &
-  if ! wait "$!"; then
+  setsid "$@" >"$log" 2>&1 &
+  step=$!
+  if ! wait "$step"; then
+    step=""
     tail -n 40 "$log" >&2
     fail "$what failed (the whole log: $log)"
   fi
+  step=""
 }
 
 # Written under its own name in a hidden folder beside it (the zips name
@@ -39,7 +46,10 @@ finish() {  # the artefact's name
   mv -f -- "$(partial "$1")" "$dist/$1"
 }
 
-# Every process this release started, and theirs, ends with it.
+# Every process this release started, and theirs, ends with it: the
+# running step's whole group, and any other child; the release ends only
+# once they have, as 128 + the signal's number. Nothing here may fail: a
+# process may have gone by itself in the meantime.
 descendants() {
   local child
   for child in $(pgrep -P "$1" 2>/dev/null); do
@@ -47,13 +57,26 @@ descendants() {
     echo "$child"
   done
 }
-stop_builds() {
-  trap - TERM INT HUP
+stop_builds() {  # the signal's number
+  trap '' TERM INT HUP
+  set +e
+  local group="$step" tries
   kill $(descendants $$) 2>/dev/null
-  rm -rf -- "$dist/.partial"
-  exit 143
+  if [ -n "$group" ]; then
+    kill -TERM -- "-$group" 2>/dev/null
+    # A build that does not end within ten seconds is killed outright.
+    for tries in $(seq 100); do
+      pgrep -g "$group" >/dev/null 2>&1 || break
+      sleep 0.1
+    done
+    kill -KILL -- "-$group" 2>/dev/null
+  fi
+  [ -z "${dist-}" ] || rm -rf -- "$dist/.partial"
+  exit $((128 + $1))
 }
-trap stop_builds TERM INT HUP
+trap 'stop_builds 15' TERM
+trap 'stop_builds 2' INT
+trap 'stop_builds 1' HUP
 
 [ "$#" -le 1 ] || fail "takes one output folder at most: tools/release.sh [OUTPUT-FOLDER]"
 case "${1-x}" in
@@ -156,11 +179,21 @@ quietly "copying the orig tarball" cp "$dist/mirokante-$version.tar.gz" \
   "$work/debian/mirokante_${version}.orig.tar.gz"
 quietly "unpacking the orig tarball" tar -xzf "$work/debian/mirokante_${version}.orig.tar.gz" \
   -C "$work/debian"
+# The packager's own DEB_BUILD_OPTIONS are kept, with the release's added;
+# CMAKE_BUILD_PARALLEL_LEVEL, which the other builds honour, sets the
+# package builds' jobs where the options name none.
+options="${DEB_BUILD_OPTIONS-} nocheck noddebs"
+case " $options " in
+  *" parallel="*) ;;
+  *) [ -z "${CMAKE_BUILD_PARALLEL_LEVEL-}" ] ||
+    options="$options parallel=$CMAKE_BUILD_PARALLEL_LEVEL" ;;
+esac
+options="${options# }"
 package() {  # what is built, then dpkg-buildpackage's own arguments
   local what="$1"
   shift
-  quietly "$what" sh -c 'cd "$1" && shift && exec env -u SOURCE_DATE_EPOCH \
-    DEB_BUILD_OPTIONS="nocheck noddebs" dpkg-buildpackage -us -uc "$@"' sh \
+  quietly "$what" env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS="$options" \
+    sh -c 'cd "$1" && shift && exec dpkg-buildpackage -us -uc "$@"' sh \
     "$work/debian/mirokante-$version" "$@"
 }
 package "dpkg-buildpackage"

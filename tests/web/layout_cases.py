@@ -14,8 +14,8 @@ from expected_screens import (TITLE, average_weight_steps, daily_calories_steps,
 from harness import wait_until
 
 from browsers import emulate, is_chromium
-from page_driver import (PIXELS, SETTLE_SECONDS, START, ended_shown, run_session, settles_at,
-                         tidy, type_line)
+from page_driver import (PIXELS, SETTLE_SECONDS, START, ended_shown, run_session, screenshot,
+                         settles_at, tidy, type_line)
 
 LEGIBLE = 12
 
@@ -169,11 +169,15 @@ return {cell, cellWidth: screen.width / terminal.cols,
 def right_edges(driver, text):
     """The rightmost lit pixel (CSS px) of the row that holds `text` and of
     the rows above and below it, from a screenshot, and a cell's width."""
-    rows_at = driver.execute_script(BOX_ROWS, text)
-    if rows_at is None:
-        return None, None
-    time.sleep(0.3)  # the scrolled rows drawn
-    png = driver.get_screenshot_as_base64()
+    # Taken again where the terminal was laid out anew meanwhile (a late
+    # fit after the load moves the rows under the bands).
+    for _ in range(5):
+        rows_at = driver.execute_script(BOX_ROWS, text)
+        if rows_at is None:
+            return None, None
+        png = screenshot(driver)
+        if driver.execute_script(BOX_ROWS, text) == rows_at:
+            break
     return driver.execute_async_script(PIXELS, png, rows_at["bands"]), rows_at["cellWidth"]
 
 

@@ -16,7 +16,7 @@ from selenium.webdriver.common.keys import Keys
 
 from browsers import plain_name, serve
 from page_driver import (KEYS_FOCUSED, PIXELS, SETTLE_SECONDS, START, differences, keyboard,
-                         logged_problems, run_session, settles_at, tidy)
+                         logged_problems, run_session, screenshot, settles_at, tidy)
 
 ALERT_SECONDS = 5
 
@@ -97,7 +97,7 @@ const top = screen.top + (buffer.cursorY) * cell;
 return [[top, top + cell], screen.left + buffer.cursorX * screen.width / terminal.cols,
         screen.width / terminal.cols];""")
     band, left, width = where
-    png = driver.get_screenshot_as_base64()
+    png = screenshot(driver)
     right = driver.execute_async_script(PIXELS, png, [band])[0]
     return right is not None and right > left + width / 4
 
@@ -347,7 +347,7 @@ def check_forced_colours(driver, site):
     failures = run_session(driver, site.url(), [("1", menu)], ends=False)
     driver.execute_script("window.mirokante.terminal.scrollToTop()")
     bands = driver.execute_script(BANNER_BANDS, TITLE)
-    png = driver.get_screenshot_as_base64()
+    png = screenshot(driver)
     blank, title = driver.execute_async_script(PIXELS, png, bands)
     if blank is not None:
         failures.append(f"forced colours: something is drawn over the blank rows (to {blank} px)")

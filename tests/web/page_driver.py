@@ -110,6 +110,41 @@ def logged_problems(driver):
             and not any(note in entry["message"] for note in MACHINE_NOTES)]
 
 
+# Waits until the terminal's rows on the page hold the text of the buffer's
+# view (xterm draws at its next animation frame), then for two frames more,
+# so that the screenshot after it shows them; whether they came.
+DRAWN = """
+const done = arguments[arguments.length - 1];
+const terminal = window.mirokante.terminal;
+const drawn = () => {
+  const rows = terminal.element.querySelectorAll('.xterm-rows > div');
+  const buffer = terminal.buffer.active;
+  if (rows.length !== terminal.rows) return false;
+  for (let y = 0; y < terminal.rows; y++) {
+    const line = buffer.getLine(buffer.viewportY + y);
+    const wanted = line ? line.translateToString(true).trimEnd() : '';
+    if (rows[y].textContent.replace(/\u00a0/g, ' ').trimEnd() !== wanted) return false;
+  }
+  return true;
+};
+const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+(async () => {
+  const deadline = performance.now() + arguments[0] * 1000;
+  while (!drawn() && performance.now() < deadline) await frame();
+  await frame();
+  await frame();
+  done(drawn());
+})();
+"""
+
+
+def screenshot(driver):
+    """A screenshot (PNG, in base64) once the terminal's rows are drawn."""
+    if not driver.execute_async_script(DRAWN, SETTLE_SECONDS):
+        raise AssertionError(f"the terminal's rows were not drawn within {SETTLE_SECONDS} s")
+    return driver.get_screenshot_as_base64()
+
+
 # The rightmost lit pixel (CSS px) of each band [top, bottom] of a
 # screenshot, or of [top, bottom, left, right]; null where none is lit.
 PIXELS = """
