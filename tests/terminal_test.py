@@ -62,8 +62,11 @@ class Terminal:
         self.read_until(lambda shown: screen_lines(shown.decode("utf-8", "replace")) == wanted)
         got = screen_lines(self.pending.decode("utf-8", "replace"))
         if got != wanted:
+            status = self.process.poll()
             raise AssertionError(f"screen lines {first_difference(got[0], wanted[0])}\n"
-                                 f"  got partial line: {got[1]!r}")
+                                 f"  got partial line: {got[1]!r}\n"
+                                 f"  the program {'is still running' if status is None else f'ended with status {status}'}"
+                                 f"; the last bytes that came: {self.pending[-120:]!r}")
 
     def type(self, line):
         # Enter as a terminal sends it; the line discipline or the console

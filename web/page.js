@@ -218,7 +218,17 @@ function keepForOffline() {
   }
 }
 
-terminal.open(holder);
+// xterm.js measures its cell by a canvas's font box where it can, which
+// Firefox makes taller than Chromium and WebKit do (a phone on its side
+// would lose its 21st row there); without one it measures an element whose
+// line height page.css sets, alike in every engine.
+const offscreenCanvas = window.OffscreenCanvas;
+window.OffscreenCanvas = undefined;
+try {
+  terminal.open(holder);
+} finally {
+  window.OffscreenCanvas = offscreenCanvas;
+}
 const size = createScreenSize({ terminal, holder, guess: opening.guess, changed: showTextSize });
 attachKeyboard({ terminal, typed, running: () => phase === "running" });
 terminal.textarea.setAttribute("aria-label", TEXTS.input);

@@ -1,13 +1,15 @@
 """What the page's tests drive: a local server for the site, and a browser,
 Debian's Chromium (headless, through chromedriver) or WebKit (WebKitGTK's
 MiniBrowser through WebKitWebDriver, in an Xvfb display of its own), both
-through Debian's python3-selenium; and windows of a given size in each."""
+through Debian's python3-selenium, or Firefox (headless, through WebDriver
+BiDi: firefox.py); and windows of a given size in each."""
 import gzip
 import http.server
 import os
 import pathlib
 import re
 import subprocess
+import sys
 import threading
 import time
 
@@ -25,6 +27,15 @@ def plain_name(name):
     """A file's name without the hash of its content: page.0123456789ab.js
     is page.js."""
     return re.sub(r"\.[0-9a-f]{12}(\.[a-z]+)$", r"\1", name)
+
+
+class QuietServer(http.server.ThreadingHTTPServer):
+    """A server that says nothing of a browser closing its kept connections
+    as it quits (Firefox resets them)."""
+
+    def handle_error(self, request, client_address):
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
 
 
 class Site:
@@ -89,7 +100,7 @@ class Site:
                 self.end_headers()
                 self.wfile.write(body)
 
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server = QuietServer(("127.0.0.1", 0), Handler)
         self.port = self.server.server_port
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
@@ -159,12 +170,27 @@ def webkit():
     return driver
 
 
+# The engines that the cases run in, and those that only Chromium's own
+# protocol can drive.
+EVERY_ENGINE = ("chromium", "webkit", "firefox")
+CHROMIUM_ONLY = ("chromium",)
+
+
+def firefox():
+    from firefox import Firefox
+    return Firefox()
+
+
 def browser(engine="chromium"):
-    return chromium() if engine == "chromium" else webkit()
+    return {"chromium": chromium, "webkit": webkit, "firefox": firefox}[engine]()
 
 
 def is_chromium(driver):
     return isinstance(driver, webdriver.Chrome)
+
+
+def is_firefox(driver):
+    return type(driver).__name__ == "Firefox" and hasattr(driver, "set_viewport")
 
 
 def emulate(driver, width, height, phone, pixel_ratio=3):
@@ -177,6 +203,11 @@ def emulate(driver, width, height, phone, pixel_ratio=3):
             "width": width, "height": height, "deviceScaleFactor": pixel_ratio if phone else 1,
             "mobile": phone})
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": phone})
+        return
+    if is_firefox(driver):
+        # Firefox's viewport is the page's, at the phone's pixel ratio (it
+        # has no touch to emulate through BiDi).
+        driver.set_viewport(width, height, pixel_ratio if phone else 1)
         return
     # The window's frame and toolbar take some of its size: grow it by
     # what the page lacks. MiniBrowser's window is never narrower than its

@@ -13,7 +13,7 @@ from expected_screens import (TITLE, average_weight_steps, daily_calories_steps,
                               every_screen_steps, menu, obesity_steps, quit_text)
 from harness import wait_until
 
-from browsers import emulate, is_chromium
+from browsers import CHROMIUM_ONLY, EVERY_ENGINE, emulate, is_chromium
 from page_driver import (PIXELS, SETTLE_SECONDS, START, ended_shown, run_session, screenshot,
                          settles_at, tidy, type_line)
 
@@ -86,6 +86,24 @@ def misfits(driver, where):
     return failures
 
 
+# The rows of a phone on its side: every box, at the legible size.
+ON_ITS_SIDE = 21
+# The column beside the 80 where xterm.js keeps its scroll bar, in CSS px.
+SCROLL_BAR_COLUMN = """
+const terminal = window.mirokante.terminal;
+const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
+const element = terminal.element.getBoundingClientRect();
+return [[element.top, element.bottom, screen.right, element.right]];"""
+
+
+def scroll_bar_drawn(driver):
+    """Anything lit in the scroll bar's column while nothing is scrolled
+    (a browser's own scroll bar drawn under xterm.js's), as failures."""
+    png = screenshot(driver)
+    lit = driver.execute_async_script(PIXELS, png, driver.execute_script(SCROLL_BAR_COLUMN))[0]
+    return [] if lit is None else [f"something is drawn in the scroll bar's column (to {lit} px)"]
+
+
 def rows(driver):
     return driver.execute_script("return window.mirokante.terminal.rows")
 
@@ -101,6 +119,10 @@ def check_fit(driver, site):
         driver.get(url)
         settles_at(driver, START)
         failures += misfits(driver, f"{size}, at the start")
+        failures += [f"{size}, at the start: {failure}" for failure in scroll_bar_drawn(driver)]
+        if (width, height) == (844, 390) and rows(driver) < ON_ITS_SIDE:
+            failures.append(f"{size}: {rows(driver)} rows, fewer than the {ON_ITS_SIDE} that "
+                            "hold every box")
         failures += run_session(driver, url, [("1", menu), *average_weight_steps(170)],
                                 ends=False)
         failures += misfits(driver, f"{size}, at a result")
@@ -423,7 +445,7 @@ def check_text_size(driver, site):
     return failures
 
 
-BOTH = ("chromium", "webkit")
-CASES = {"phone": (check_phone, BOTH), "fit": (check_fit, BOTH),
-         "whole_screens": (check_whole_screens, BOTH), "text_size": (check_text_size, BOTH),
-         "zoom": (check_zoom, ("chromium",)), "alignment": (check_alignment, BOTH)}
+CASES = {"phone": (check_phone, EVERY_ENGINE), "fit": (check_fit, EVERY_ENGINE),
+         "whole_screens": (check_whole_screens, EVERY_ENGINE),
+         "text_size": (check_text_size, EVERY_ENGINE),
+         "zoom": (check_zoom, CHROMIUM_ONLY), "alignment": (check_alignment, EVERY_ENGINE)}

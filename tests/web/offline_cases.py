@@ -11,7 +11,7 @@ import tempfile
 from expected_screens import average_weight_steps, menu, obesity_steps, quit_text
 from harness import wait_until
 
-from browsers import chromium, plain_name, serve
+from browsers import CHROMIUM_ONLY, EVERY_ENGINE, chromium, plain_name, serve
 from page_driver import SETTLE_SECONDS, START, differences, logged_problems, run_session, settles_at
 
 KEPT = """
@@ -196,8 +196,7 @@ def check_not_kept(driver, site):
     return failures
 
 
-BOTH = ("chromium", "webkit")
 # Chromium only: the other host is a name its resolver is told to map to
 # this machine.
-CASES = {"offline": (check_offline, BOTH), "update": (check_update, BOTH),
-         "not_kept": (check_not_kept, ("chromium",))}
+CASES = {"offline": (check_offline, EVERY_ENGINE), "update": (check_update, EVERY_ENGINE),
+         "not_kept": (check_not_kept, CHROMIUM_ONLY)}

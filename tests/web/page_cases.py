@@ -14,7 +14,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from browsers import plain_name, serve
+from browsers import CHROMIUM_ONLY, EVERY_ENGINE, plain_name, serve
 from page_driver import (KEYS_FOCUSED, PIXELS, SETTLE_SECONDS, START, differences, keyboard,
                          logged_problems, run_session, screenshot, settles_at, tidy)
 
@@ -357,9 +357,8 @@ def check_forced_colours(driver, site):
     return failures
 
 
-BOTH = ("chromium", "webkit")
-CASES = {"colours": (check_colours, BOTH), "again": (check_again, BOTH),
-         "origin": (check_origin, BOTH), "status": (check_status, BOTH),
-         "load_failures": (check_load_failures, BOTH), "page": (check_page, BOTH),
-         "manifest": (check_manifest, BOTH), "noscript": (check_noscript, ("chromium",)),
-         "forced_colours": (check_forced_colours, ("chromium",))}
+CASES = {"colours": (check_colours, EVERY_ENGINE), "again": (check_again, EVERY_ENGINE),
+         "origin": (check_origin, EVERY_ENGINE), "status": (check_status, EVERY_ENGINE),
+         "load_failures": (check_load_failures, EVERY_ENGINE), "page": (check_page, EVERY_ENGINE),
+         "manifest": (check_manifest, EVERY_ENGINE), "noscript": (check_noscript, CHROMIUM_ONLY),
+         "forced_colours": (check_forced_colours, CHROMIUM_ONLY)}

@@ -10,6 +10,7 @@ from expected_screens import (average_weight, average_weight_box, continue_promp
                               start_question)
 from selenium.webdriver.common.keys import Keys
 
+from browsers import CHROMIUM_ONLY, EVERY_ENGINE
 from page_driver import (CTRL_D, KEYS_FOCUSED, START, differences, insert_text, keyboard,
                          run_session, settles_at, type_line)
 
@@ -156,8 +157,13 @@ const keys = window.mirokante.terminal.textarea;
 keys.focus();
 const data = new DataTransfer();
 data.setData('text/plain', arguments[0]);
-keys.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true,
-                                                cancelable: true}));"""
+const event = new ClipboardEvent('paste', {clipboardData: data, bubbles: true,
+                                           cancelable: true});
+// Firefox makes a paste event of its own with empty data: it is given ours.
+if (!event.clipboardData || event.clipboardData.getData('text/plain') !== arguments[0]) {
+  Object.defineProperty(event, 'clipboardData', {value: data});
+}
+keys.dispatchEvent(event);"""
 
 
 def check_pasted(driver, site):
@@ -217,10 +223,9 @@ for (let y = 0; y < buffer.length; y++) {
     return failures
 
 
-BOTH = ("chromium", "webkit")
 # Chromium only: what needs its DevTools protocol (an input method's
 # composition, the clipboard's permission and key bindings).
-CASES = {"sessions": (check_sessions, BOTH), "keys": (check_keys, BOTH),
-         "inserted_text": (check_inserted_text, BOTH), "pasted": (check_pasted, BOTH),
-         "input_method": (check_input_method, ("chromium",)),
-         "copy_paste": (check_copy_paste, ("chromium",))}
+CASES = {"sessions": (check_sessions, EVERY_ENGINE), "keys": (check_keys, EVERY_ENGINE),
+         "inserted_text": (check_inserted_text, EVERY_ENGINE), "pasted": (check_pasted, EVERY_ENGINE),
+         "input_method": (check_input_method, CHROMIUM_ONLY),
+         "copy_paste": (check_copy_paste, CHROMIUM_ONLY)}

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """The web page in a browser, served from 127.0.0.1: one case of the case
 modules (typing, layout, the page around the session, offline and
-releases), in headless Chromium or in WebKit.
+releases), in headless Chromium, in WebKit or in headless Firefox.
 
-    web_test.py --site SITE-FOLDER --case CASE [--browser chromium|webkit]
-    web_test.py --list [--browser chromium|webkit]   (the cases a browser runs)
+    web_test.py --site SITE-FOLDER --case CASE [--browser chromium|webkit|firefox]
+    web_test.py --list [--browser chromium|webkit|firefox]   (the cases a browser runs)
 """
 import argparse
 import os
@@ -17,7 +17,7 @@ import layout_cases  # noqa: E402
 import offline_cases  # noqa: E402
 import page_cases  # noqa: E402
 import typing_cases  # noqa: E402
-from browsers import browser, serve  # noqa: E402
+from browsers import EVERY_ENGINE, browser, serve  # noqa: E402
 from selenium.common.exceptions import WebDriverException  # noqa: E402
 
 # Each case, the function that checks it and the browsers it runs in.
@@ -54,7 +54,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site")
     parser.add_argument("--case", choices=sorted(CASES))
-    parser.add_argument("--browser", choices=("chromium", "webkit"), default="chromium")
+    parser.add_argument("--browser", choices=EVERY_ENGINE, default="chromium")
     parser.add_argument("--list", action="store_true", help="the cases the browser runs")
     args, _ = parser.parse_known_args()
     if args.list:
