@@ -184,23 +184,41 @@ holder.scrollLeft = holder.scrollWidth;
 const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
 const cell = screen.height / terminal.rows;
 const top = screen.top + (found - buffer.viewportY) * cell;
-return {cell, cellWidth: screen.width / terminal.cols,
-        bands: [[top - cell, top], [top, top + cell], [top + cell, top + 2 * cell]]};"""
+// Within the 80 columns: xterm.js's scroll bar, beside them, shows for a
+// while after a scroll.
+const [left, right] = [screen.left, screen.right];
+const cellWidth = screen.width / terminal.cols;
+// Where the border above ends, by its cells: a screenshot that shows it
+// there shows the terminal as it now stands.
+const above = buffer.getLine(found - 1);
+let end = 0;
+for (let x = 0; x < terminal.cols; x++) {
+  const chars = above.getCell(x).getChars();
+  if (chars.trim()) end = x + above.getCell(x).getWidth();
+}
+return {cell, cellWidth, borderEnd: left + end * cellWidth,
+        bands: [[top - cell, top, left, right], [top, top + cell, left, right],
+                [top + cell, top + 2 * cell, left, right]]};"""
 
 
 def right_edges(driver, text):
     """The rightmost lit pixel (CSS px) of the row that holds `text` and of
     the rows above and below it, from a screenshot, and a cell's width."""
     # Taken again where the terminal was laid out anew meanwhile (a late
-    # fit after the load moves the rows under the bands).
-    for _ in range(5):
+    # fit after the load moves the rows under the bands), or where the
+    # screenshot does not show the border where the page has it yet (WebKit
+    # may hand over the picture of before the pan, on a busy machine).
+    deadline = time.monotonic() + SETTLE_SECONDS
+    while True:
         rows_at = driver.execute_script(BOX_ROWS, text)
         if rows_at is None:
             return None, None
-        png = screenshot(driver)
-        if driver.execute_script(BOX_ROWS, text) == rows_at:
-            break
-    return driver.execute_async_script(PIXELS, png, rows_at["bands"]), rows_at["cellWidth"]
+        edges = driver.execute_async_script(PIXELS, screenshot(driver), rows_at["bands"])
+        shown_as_laid_out = (edges[0] is not None and abs(edges[0] - rows_at["borderEnd"])
+                             <= rows_at["cellWidth"] / 3)
+        if ((shown_as_laid_out and driver.execute_script(BOX_ROWS, text) == rows_at)
+                or time.monotonic() > deadline):
+            return edges, rows_at["cellWidth"]
 
 
 # The row of each box, by a text in it: the banner and the three results.
