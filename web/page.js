@@ -9,19 +9,25 @@ import { JAPANESE_CONSOLE, columnsOf, drawsNothing } from "./japanese_width.js";
 import { createLineDiscipline } from "./line_discipline.js";
 import { COLUMNS, createScreenSize, firstSize } from "./screen_size.js";
 import { attachKeyboard } from "./keyboard.js";
+import { spokenText } from "./spoken.js";
 
 const FONT = '"Noto Sans Mono CJK JP", "Source Han Mono", "MS Gothic", "Osaka-Mono", monospace';
 const TEXTS = {
   ended: "プログラムは終了しました。Enter キーかボタンで、もう一度始めます。",
   typedWhileFailed: "入力した内容はプログラムに届いていません。",
   input: "答えの入力欄。半角の数字を入力して Enter キーを押します。",
+  tooMuchOutput: "出力が多いため読み上げません。行を一行ずつ移って読んでください。",
 };
+// xterm.js's own words for a screen reader, in the page's language.
+Terminal.strings.promptLabel = TEXTS.input;
+Terminal.strings.tooMuchOutput = TEXTS.tooMuchOutput;
 
 const holder = document.getElementById("terminal");
 const status = document.getElementById("status");
 const problem = document.getElementById("problem");
 const again = document.getElementById("again");
 const tabHint = document.getElementById("tab-hint");
+const spoken = document.getElementById("spoken");
 const larger = document.getElementById("larger");
 const smaller = document.getElementById("smaller");
 // The bar's texts for loading and for a failed load are the page's own.
@@ -96,10 +102,24 @@ function enter(next) {
   tabHint.classList.toggle("unseen", next !== "running");
 }
 
+// What the program wrote since it last waited for an answer: told to a
+// screen reader, once, when it waits again (xterm.js's own announcements,
+// which read every * of a box or give up on a long screen, are silenced).
+let unspoken = "";
+
 function shownByProgram(bytes) {
   const text = decoder.decode(bytes, { stream: true });
   discipline.shown(text);
   terminal.write(text);
+  unspoken += text;
+}
+
+function speak() {
+  const text = spokenText(unspoken);
+  unspoken = "";
+  if (text) {
+    spoken.textContent = text;
+  }
 }
 
 async function read(capacity) {
@@ -118,6 +138,9 @@ async function read(capacity) {
     discipline.typed(ahead);
   }
   const from = input;
+  if (from.chunks.length === 0 && !from.ended) {
+    speak();
+  }
   while (from.chunks.length === 0 && !from.ended) {
     await new Promise((resolve) => {
       from.wake = resolve;
@@ -158,6 +181,7 @@ const wasmBinary = fetch(new URL("mirokante.wasm", import.meta.url)).then((got) 
 });
 
 function ended() {
+  speak();
   enter("ended");
   terminal.write("\x1b[?25l", () => {
     again.hidden = false;
@@ -181,6 +205,7 @@ async function start() {
   input = { chunks: [], ended: false, wake: null };
   decoder = new TextDecoder();
   discipline.reset();
+  unspoken = "";
   again.hidden = true;
   terminal.reset();
   terminal.focus();
@@ -232,6 +257,9 @@ try {
 const size = createScreenSize({ terminal, holder, guess: opening.guess, changed: showTextSize });
 attachKeyboard({ terminal, typed, running: () => phase === "running" });
 terminal.textarea.setAttribute("aria-label", TEXTS.input);
+// The way out of the field, told to whoever is in it.
+terminal.textarea.setAttribute("aria-describedby", "tab-hint");
+terminal.element.querySelector(".live-region")?.setAttribute("aria-live", "off");
 // Every answer is a number: phones offer their number keys first.
 terminal.textarea.setAttribute("inputmode", "numeric");
 holder.addEventListener("click", () => terminal.focus());
@@ -249,10 +277,12 @@ function showTextSize() {
 }
 
 // The text size: the terminal keeps the focus while a session runs.
+// Pressed from the keyboard (a click of detail 0), the button keeps the
+// focus, so that the next Space or Enter is the button's again.
 for (const [button, change] of [[larger, size.larger], [smaller, size.smaller]]) {
-  button.addEventListener("click", () => {
+  button.addEventListener("click", (event) => {
     change();
-    if (phase === "running") {
+    if (phase === "running" && event.detail !== 0) {
       terminal.focus();
     }
   });

@@ -174,6 +174,9 @@ def webkit():
 # protocol can drive.
 EVERY_ENGINE = ("chromium", "webkit", "firefox")
 CHROMIUM_ONLY = ("chromium",)
+# Those whose window has the focus, as a user's has: a headless Firefox's
+# never has, and its buttons then take no Enter or Space.
+FOCUSED_WINDOWS = ("chromium", "webkit")
 
 
 def firefox():

@@ -134,6 +134,8 @@ class Firefox:
                 "acceptInsecureCerts": True, "unhandledPromptBehavior": {"default": "ignore"}}}})
             tree = self.command("browsingContext.getTree", {"maxDepth": 0})
             self.context = tree["contexts"][0]["context"]
+            # The window focused, as a user's is: a button takes Enter only then.
+            self.command("browsingContext.activate", {"context": self.context})
         except Exception:
             self.quit()
             raise

@@ -6,17 +6,20 @@ text of noscript in view; forced colours that leave the terminal legible
 with nothing over it; the page's description, policy and viewport, and
 its manifest."""
 import pathlib
+import re
 
-from expected_screens import (MENU_LABELS, TITLE, VERSION, about, continue_prompt, menu,
+from expected_screens import (MENU_LABELS, TITLE, VERSION, about, average_weight,
+                              average_weight_box, continue_prompt, height_prompt, menu,
                               quit_text, version)
 from harness import first_difference, wait_until
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from browsers import CHROMIUM_ONLY, EVERY_ENGINE, plain_name, serve
+from browsers import CHROMIUM_ONLY, EVERY_ENGINE, FOCUSED_WINDOWS, emulate, plain_name, serve
 from page_driver import (KEYS_FOCUSED, PIXELS, SETTLE_SECONDS, START, differences, keyboard,
-                         logged_problems, run_session, screenshot, settles_at, tidy)
+                         logged_problems, run_session, screenshot, settles_at, tidy, type_line)
+from page_driver import shown as shown_text
 
 ALERT_SECONDS = 5
 
@@ -169,6 +172,84 @@ def check_status(driver, site):
     return failures
 
 
+# What the page tells a screen reader: its own live region's text, every
+# live region xterm.js keeps with whether it speaks, and the answer field's
+# label and description.
+HEARD = """
+const keys = window.mirokante.terminal.textarea;
+const described = document.getElementById(keys.getAttribute('aria-describedby') || '');
+return {spoken: document.getElementById('spoken').textContent,
+        xterm: [...window.mirokante.terminal.element.querySelectorAll('[aria-live]')].map(
+          (region) => [region.getAttribute('aria-live'), region.textContent]),
+        label: keys.getAttribute('aria-label'),
+        description: described ? described.textContent : null};"""
+# What xterm.js says of itself in English, unless told otherwise.
+XTERM_ENGLISH = ("Too much output", "Terminal input")
+RULE_RUN = re.compile(r"[*_=]{4,}")
+
+
+def check_heard(driver, site):
+    """A screen reader hears each screen once, in Japanese, without the
+    rules that draw boxes: a result as its sentence, the long screens
+    whole; xterm.js's own regions are silent and say nothing in English;
+    the answer field is described by its way out."""
+    failures = []
+    url = site.url()
+    steps = [("1", menu), ("1", height_prompt),
+             ("170", average_weight_box(average_weight(170)) + continue_prompt(2)),
+             ("1", menu), ("22", about + continue_prompt(5))]
+    driver.get(url)
+    expected = START
+    settles_at(driver, expected)
+    for typed, screens in steps:
+        expected += type_line(driver, typed) + screens
+        if settles_at(driver, expected) != tidy(expected):
+            return failures + [f"the screens after {typed!r} are not as expected"]
+        wait_until(lambda: driver.execute_script(HEARD)["spoken"].strip(), SETTLE_SECONDS)
+        heard = driver.execute_script(HEARD)
+        where = f"after {typed!r}"
+        if RULE_RUN.search(heard["spoken"]):
+            failures.append(f"{where}: a rule is read out: {heard['spoken']!r}")
+        for live, text in heard["xterm"]:
+            if live != "off" or any(english in text for english in XTERM_ENGLISH):
+                failures.append(f"{where}: xterm.js's region (aria-live={live}) says {text!r}")
+        if typed == "170" and "平均体重はおよそ 60 kgです。" not in heard["spoken"].split("\n"):
+            failures.append(f"{where}: the result is heard as {heard['spoken']!r}")
+        if typed == "22" and "product by" not in heard["spoken"]:
+            failures.append(f"{where}: the note about the software is heard as "
+                            f"{heard['spoken']!r}")
+    heard = driver.execute_script(HEARD)
+    if any(english in (heard["label"] or "") for english in XTERM_ENGLISH):
+        failures.append(f"the answer field is labelled {heard['label']!r}")
+    if not heard["description"] or "Esc" not in heard["description"]:
+        failures.append(f"the answer field is described as {heard['description']!r}")
+    return failures
+
+
+def check_size_keys(driver, site):
+    """The text-size buttons pressed from the keyboard keep the focus, and
+    the keys meant for them put nothing into the answer."""
+    failures = run_session(driver, site.url(), [("1", menu)], ends=False)
+    typed = START + "1\n" + menu + "0"
+    font = driver.execute_script("return window.mirokante.terminal.options.fontSize")
+    driver.execute_script("document.getElementById('larger').focus()")
+    for key in (Keys.ENTER, Keys.SPACE):
+        ActionChains(driver).send_keys(key).perform()
+        grown = driver.execute_script("return window.mirokante.terminal.options.fontSize")
+        focused = driver.execute_script("return document.activeElement.id")
+        if grown <= font or focused != "larger":
+            failures.append(f"{key!r} on 大きく: the text {font} px -> {grown} px, the focus on "
+                            f"{focused!r}")
+        font = grown
+    driver.execute_script("window.mirokante.terminal.focus()")
+    ActionChains(driver).send_keys("0").perform()
+    if not wait_until(lambda: shown_text(driver) == tidy(typed), SETTLE_SECONDS):
+        failures.append("after the buttons, the answer holds "
+                        + first_difference(shown_text(driver), tidy(typed)))
+    driver.execute_script("document.getElementById('smaller').click()")
+    return failures
+
+
 def check_page(driver, site):
     """A Japanese description, a content security policy of the page's own
     origin (and WebAssembly) that nothing breaks, and a viewport that lets a
@@ -299,26 +380,40 @@ def check_load_failures(driver, site):
 
 
 NOSCRIPT = """
-const text = [...document.querySelectorAll('#bar p')].find(
-  (p) => p.textContent.includes('JavaScript'));
+const text = [...document.querySelectorAll('p')].find(
+  (p) => p.textContent.includes('JavaScript') && p.getBoundingClientRect().width > 0);
 if (!text) return null;
-const box = text.getBoundingClientRect();
-return {top: box.top, bottom: box.bottom, height: innerHeight, width: box.width,
+const range = document.createRange();
+range.selectNodeContents(text);
+const box = range.getBoundingClientRect();
+return {top: box.top, bottom: box.bottom, left: box.left, right: box.right,
+        height: innerHeight, width: innerWidth, font: parseFloat(getComputedStyle(text).fontSize),
         loading: getComputedStyle(document.getElementById('status')).display !== 'none'};"""
 
 
 def check_noscript(driver, site):
-    """With JavaScript off, the page says that it needs it, in view, and
-    does not say that it loads. (Chromium only: scripts are turned off
-    through its DevTools protocol.)"""
+    """With JavaScript off, the page says that it needs it, in the middle
+    of the window, legible, and does not say that it loads; on a desktop
+    and on a phone. (Chromium only: scripts are turned off through its
+    DevTools protocol.)"""
+    failures = []
     driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
-    driver.get(site.url())
-    got = driver.execute_script(NOSCRIPT)
+    for width, height, phone in ((1280, 800, False), (390, 844, True)):
+        emulate(driver, width, height, phone)
+        driver.get(site.url())
+        got = driver.execute_script(NOSCRIPT)
+        where = f"{width} x {height}: the noscript text"
+        if not got or got["top"] < 0 or got["bottom"] > got["height"] or got["loading"]:
+            failures.append(f"{where}: {got}")
+            continue
+        middle = ((got["left"] + got["right"]) / 2, (got["top"] + got["bottom"]) / 2)
+        if abs(middle[0] - got["width"] / 2) > got["width"] / 10 or \
+                abs(middle[1] - got["height"] / 2) > got["height"] / 5:
+            failures.append(f"{where} is not in the middle: {got}")
+        if got["font"] < 16:
+            failures.append(f"{where} is {got['font']} px")
     driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
-    if not got or got["width"] == 0 or got["top"] < 0 or got["bottom"] > got["height"] or \
-            got["loading"]:
-        return [f"the noscript text: {got}"]
-    return []
+    return failures
 
 
 # The bands of the rows above the banner's box, blank in the screens, and of
@@ -358,6 +453,7 @@ def check_forced_colours(driver, site):
 
 
 CASES = {"colours": (check_colours, EVERY_ENGINE), "again": (check_again, EVERY_ENGINE),
+         "heard": (check_heard, EVERY_ENGINE), "size_keys": (check_size_keys, FOCUSED_WINDOWS),
          "origin": (check_origin, EVERY_ENGINE), "status": (check_status, EVERY_ENGINE),
          "load_failures": (check_load_failures, EVERY_ENGINE), "page": (check_page, EVERY_ENGINE),
          "manifest": (check_manifest, EVERY_ENGINE), "noscript": (check_noscript, CHROMIUM_ONLY),

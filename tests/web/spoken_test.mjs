@@ -1,0 +1,29 @@
+// What a screen reader is told of a screen, without a browser: the rules
+// and borders that draw boxes left out, the sentences kept.
+//   node --test tests/web/spoken_test.mjs
+import assert from "node:assert/strict";
+import test from "node:test";
+
+import { spokenText } from "../../web/spoken.js";
+
+const CASES = [
+  ["a result box", "\n" + " ".repeat(24) + "*".repeat(30) + "\n\u3000\u3000" + " ".repeat(10) +
+    "*平均体重はおよそ 60 kgです。*\n" + " ".repeat(24) + "*".repeat(30) + "\n\n",
+   "平均体重はおよそ 60 kgです。"],
+  ["the banner, coloured", "\x1b[36m" + " ".repeat(28) + "*".repeat(31) + "\n" + " ".repeat(28) +
+    "*" + " ".repeat(29) + "*\n" + " ".repeat(28) + "* ミロカンテ・ヨルスバ「β版」*\n\x1b[0m",
+   "ミロカンテ・ヨルスバ「β版」"],
+  ["a menu between rules of * and _", "  ＜選んでください。＞\n" + "*".repeat(74) +
+    "\n       1. 平均体重を求める\n" + "_".repeat(51) + "\n",
+   "＜選んでください。＞\n1. 平均体重を求める"],
+  ["a rule of =, and a lone * in a sentence", "=".repeat(40) + "\n約 2 * 3 です\n",
+   "約 2 * 3 です"],
+  ["CR LF and blank lines", "\r\n\r\n  身長を入力してください。\r\n\r\n", "身長を入力してください。"],
+  ["nothing but rules", "*".repeat(10) + "\n" + "_".repeat(10), ""],
+];
+
+for (const [what, screen, heard] of CASES) {
+  test(what, () => {
+    assert.equal(spokenText(screen), heard);
+  });
+}
