@@ -2,7 +2,9 @@
 // the line discipline in front of the program, and the session's life
 // (loading, running, ended, or failed to load), said in the bar below the
 // terminal, with the text size the user chooses there.
-// window.mirokante.terminal is the xterm Terminal.
+// window.mirokante.terminal is the xterm Terminal; window.mirokante.waitedAt
+// the buffer's row where the program last waited for an answer, once what
+// it wrote before is shown.
 import { Terminal } from "./xterm/xterm.mjs";
 import createMirokante from "./mirokante.js";
 import { JAPANESE_CONSOLE, columnsOf, drawsNothing } from "./japanese_width.js";
@@ -28,6 +30,7 @@ const problem = document.getElementById("problem");
 const again = document.getElementById("again");
 const tabHint = document.getElementById("tab-hint");
 const spoken = document.getElementById("spoken");
+const elsewhere = document.getElementById("elsewhere");
 const larger = document.getElementById("larger");
 const smaller = document.getElementById("smaller");
 // The bar's texts for loading and for a failed load are the page's own.
@@ -114,6 +117,73 @@ function shownByProgram(bytes) {
   unspoken += text;
 }
 
+// Where the program last waited for an answer (the buffer's row of the
+// cursor): what it has written since starts on the row after it.
+let waitedAt = -1;
+
+// Of the rows from `from` to `to`: the first that shows anything, and of
+// the rows from it up to the next blank one (a box, a menu, a prompt) the
+// columns they fill and those of their last run of digits (a result's
+// number), as [first, end].
+function writtenSince(from, to) {
+  const buffer = terminal.buffer.active;
+  let first = to;
+  for (let y = from; y <= to; y++) {
+    if (buffer.getLine(y)?.translateToString(true).trim()) {
+      first = y;
+      break;
+    }
+  }
+  let [left, right, number] = [COLUMNS, 0, null];
+  for (let y = first; y <= to; y++) {
+    const line = buffer.getLine(y);
+    if (!line || !line.translateToString(true).trim()) {
+      break;
+    }
+    for (let x = 0; x < COLUMNS; x++) {
+      const chars = line.getCell(x)?.getChars() ?? "";
+      if (chars.trim()) {
+        left = Math.min(left, x);
+        right = Math.max(right, x + line.getCell(x).getWidth());
+      }
+      if (/[0-9]/.test(chars)) {
+        number = number && number[1] === x ? [number[0], x + 1] : [x, x + 1];
+      }
+    }
+  }
+  return { first, left: Math.min(left, right), right, number };
+}
+
+// Once the program waits for an answer: what it wrote since the last one
+// is shown from its first row where it is taller than the view (xterm.js
+// would keep the cursor, below it, in view), and sideways where it is
+// wider; the bar says where the answer goes when that is out of view, and
+// the next key brings it back.
+function showWritten() {
+  terminal.write("", () => {
+    const buffer = terminal.buffer.active;
+    const cursor = buffer.baseY + buffer.cursorY;
+    const written = writtenSince(waitedAt + 1, cursor);
+    waitedAt = cursor;
+    window.mirokante.waitedAt = waitedAt;
+    if (cursor - written.first + 1 > terminal.rows) {
+      terminal.scrollToLine(written.first);
+    }
+    if (written.right > written.left) {
+      size.showColumns(written);
+    }
+    showWhereTheAnswerGoes();
+  });
+}
+
+function showWhereTheAnswerGoes() {
+  const buffer = terminal.buffer.active;
+  const cursor = buffer.baseY + buffer.cursorY;
+  const shown = cursor >= buffer.viewportY && cursor < buffer.viewportY + terminal.rows &&
+    size.cursorColumnShown();
+  elsewhere.hidden = shown || phase !== "running";
+}
+
 function speak() {
   const text = spokenText(unspoken);
   unspoken = "";
@@ -140,6 +210,7 @@ async function read(capacity) {
   const from = input;
   if (from.chunks.length === 0 && !from.ended) {
     speak();
+    showWritten();
   }
   while (from.chunks.length === 0 && !from.ended) {
     await new Promise((resolve) => {
@@ -206,6 +277,8 @@ async function start() {
   decoder = new TextDecoder();
   discipline.reset();
   unspoken = "";
+  waitedAt = -1;
+  elsewhere.hidden = true;
   again.hidden = true;
   terminal.reset();
   terminal.focus();
@@ -269,7 +342,13 @@ again.addEventListener("click", () => {
   }
 });
 terminal.onData(typed);
-terminal.onCursorMove(() => size.keepCursorInView());
+terminal.onCursorMove(() => {
+  size.keepCursorInView();
+  showWhereTheAnswerGoes();
+});
+// Whatever moved the view: a scroll, a resize, a render of other rows.
+terminal.onRender(showWhereTheAnswerGoes);
+holder.addEventListener("scroll", showWhereTheAnswerGoes);
 
 function showTextSize() {
   larger.disabled = !size.canGrow();

@@ -142,6 +142,36 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     }
   }
 
+  // Sideways, the columns of the screen just written (`left` up to `right`,
+  // exclusive), and the cursor's with them where all fit; else the screen's
+  // where they fit; else as much of it as shows `number`'s columns (a
+  // result's number, its last run of digits), from its left.
+  function showColumns({ left, right, number }) {
+    if (holder.scrollWidth <= holder.clientWidth) {
+      return;
+    }
+    const { width } = cell();
+    const view = holder.clientWidth / width;
+    const withCursor = Math.min(left, terminal.buffer.active.cursorX);
+    let from = left;
+    if (right - withCursor <= view) {
+      from = Math.max(0, right - view);
+    } else if (right - left <= view) {
+      from = right - view;
+    } else if (number) {
+      from = Math.max(left, number[1] - view);
+    }
+    holder.scrollLeft = Math.max(0, from * width);
+  }
+
+  // Whether the cursor's cell is within the holder's view, sideways.
+  function cursorColumnShown() {
+    const { width } = cell();
+    const left = terminal.buffer.active.cursorX * width;
+    return left >= holder.scrollLeft - 0.5 &&
+      left + width <= holder.scrollLeft + holder.clientWidth + 0.5;
+  }
+
   // Once the layout has settled: a turned phone first lays the page out at
   // its new width while the old terminal still stands in it.
   let pending = false;
@@ -168,6 +198,8 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     fit,
     fitSoon,
     keepCursorInView,
+    showColumns,
+    cursorColumnShown,
     larger: () => grow(1),
     smaller: () => grow(-1),
     canGrow: () => textSize < TEXT_SIZES.length - 1,

@@ -273,10 +273,11 @@ EVERY_SCREEN = [(typed, shown, result_number(shown)) for typed, shown in every_s
 ONE_RESULT = [("1", menu), *average_weight_steps(170)]
 
 # What of the rows from `arguments[0]` to the cursor's is out of view: the
-# rows that hold anything, above or below the terminal's view, and the
-# columns of the number `arguments[1]` beside the holder's view. The size
-# too: font, rows, cell width, and the margins either side of a terminal
-# narrower than its holder.
+# rows that hold anything above the terminal's view and below it, the row
+# and columns of the number `arguments[1]` and whether they are in view,
+# where the cursor is and whether the bar says that the answer's row is out
+# of view. The size too: font, rows, and the margins either side of a
+# terminal narrower than its holder.
 WRITTEN = """
 const [from, number] = arguments;
 const terminal = window.mirokante.terminal;
@@ -286,29 +287,32 @@ const screen = document.querySelector('.xterm-screen');
 const element = terminal.element;
 const cell = parseFloat(screen.style.width) / terminal.cols;
 const cursor = buffer.baseY + buffer.cursorY;
-const outside = [];
-let columns = null;
+const [above, below] = [[], []];
+let numberAt = null;
 let first = cursor;
 for (let y = from; y <= cursor; y++) {
   const line = buffer.getLine(y);
   const text = line.translateToString(true);
   if (text.trim()) first = Math.min(first, y);
-  if (text.trim() && (y < buffer.viewportY || y >= buffer.viewportY + terminal.rows)) {
-    outside.push(text.trim());
-  }
-  if (number !== null && columns === null) {
+  if (text.trim() && y < buffer.viewportY) above.push(text.trim());
+  if (text.trim() && y >= buffer.viewportY + terminal.rows) below.push(text.trim());
+  if (number !== null && numberAt === null) {
     let cells = '';
     for (let x = 0; x < terminal.cols; x++) cells += line.getCell(x).getChars() || ' ';
     const at = cells.search(new RegExp('(^|[^0-9])' + number + '([^0-9]|$)'));
     if (at >= 0) {
-      const first = at + cells.slice(at).indexOf(String(number));
-      columns = [first, first + String(number).length];
+      const column = at + cells.slice(at).indexOf(String(number));
+      numberAt = {row: y, columns: [column, column + String(number).length],
+                  rowShown: y >= buffer.viewportY && y < buffer.viewportY + terminal.rows};
     }
   }
 }
 const left = holder.scrollLeft / cell, right = (holder.scrollLeft + holder.clientWidth) / cell;
 const box = element.getBoundingClientRect(), around = holder.getBoundingClientRect();
-return {outside, columns, view: [left, right], cursorColumn: buffer.cursorX,
+const elsewhere = document.getElementById('elsewhere');
+return {above, below, numberAt, view: [left, right], cursorColumn: buffer.cursorX,
+        cursorRowShown: cursor >= buffer.viewportY && cursor < buffer.viewportY + terminal.rows,
+        saysElsewhere: !!elsewhere && !elsewhere.hidden && elsewhere.getClientRects().length > 0,
         tallerThanRows: cursor - first + 1 > terminal.rows,
         font: terminal.options.fontSize, rows: terminal.rows,
         margins: [box.left - around.left, around.right - box.right],
@@ -321,25 +325,63 @@ def cursor_row(driver):
 
 
 def out_of_view(written, number):
-    """What of a screen just written is out of view, said as failures."""
+    """What of a screen just written is out of view, said as failures: its
+    start scrolled away, any of it out of view where it fits, the number
+    of its result off the screen, or the answer's row out of view without
+    the bar saying so."""
     failures = []
-    if written["outside"] and not written["tallerThanRows"]:
-        failures.append(f"rows out of view: {written['outside']}")
-    if written["outside"] and number is not None:
-        failures.append(f"the box's rows out of view: {written['outside']}")
+    if written["above"]:
+        failures.append(f"rows above the view: {written['above']}")
+    if written["below"] and not written["tallerThanRows"]:
+        failures.append(f"rows below the view: {written['below']}")
     left, right = written["view"]
     if number is not None:
-        if written["columns"] is None:
+        found = written["numberAt"]
+        if found is None:
             failures.append(f"the number {number} is not on the screen")
-        elif written["columns"][0] < left - 0.01 or written["columns"][1] > right + 0.01:
-            failures.append(f"the number {number} in columns {written['columns']}, the view "
+        elif not found["rowShown"]:
+            failures.append(f"the number {number}'s row is out of view")
+        elif found["columns"][0] < left - 0.01 or found["columns"][1] > right + 0.01:
+            failures.append(f"the number {number} in columns {found['columns']}, the view "
                             f"{left:.1f} to {right:.1f}")
     column = written["cursorColumn"]
-    if column < left - 0.01 or column + 1 > right + 0.01:
-        failures.append(f"the cursor in column {column}, the view {left:.1f} to {right:.1f}")
+    cursor_shown = written["cursorRowShown"] and left - 0.01 <= column and column + 1 <= right + 0.01
+    if cursor_shown == written["saysElsewhere"]:
+        failures.append(f"the answer's row {'in' if cursor_shown else 'out of'} view (column "
+                        f"{column}, the view {left:.1f} to {right:.1f}), and the bar says "
+                        f"{'so' if written['saysElsewhere'] else 'nothing'} of it")
     if written["pageScrolled"] != [0, 0]:
         failures.append(f"the page scrolled by {written['pageScrolled']}")
     return failures
+
+
+def screens_in_view(driver, site, size):
+    """The model's session through every screen at the window's size and
+    the text size set: after every answer, what out_of_view finds; and the
+    last WRITTEN."""
+    failures = []
+    driver.get(site.url())
+    expected = START
+    settles_at(driver, expected)
+    written = None
+    for typed, screens, number in EVERY_SCREEN:
+        answered_on = cursor_row(driver)
+        expected += type_line(driver, typed) + screens
+        if settles_at(driver, expected) != tidy(expected):
+            failures.append(f"{size}: the screens after {typed!r} are not as expected")
+            break
+        # The program waits for the next answer once the bar has been told.
+        wait_until(lambda: driver.execute_script(WAITS), SETTLE_SECONDS)
+        written = driver.execute_script(WRITTEN, answered_on + 1, number)
+        failures += [f"{size}, after {typed!r}: {failure}"
+                     for failure in out_of_view(written, number)]
+    return failures, written
+
+
+# The page has shown what the program wrote since it last waited.
+WAITS = """
+const buffer = window.mirokante.terminal.buffer.active;
+return window.mirokante.waitedAt === buffer.baseY + buffer.cursorY;"""
 
 
 def check_whole_screens(driver, site):
@@ -353,18 +395,10 @@ def check_whole_screens(driver, site):
     for width, height, phone in SCREEN_SIZES:
         size = f"{width} x {height}"
         emulate(driver, width, height, phone)
-        driver.get(site.url())
-        expected = START
-        settles_at(driver, expected)
-        for typed, screens, number in EVERY_SCREEN:
-            answered_on = cursor_row(driver)
-            expected += type_line(driver, typed) + screens
-            if settles_at(driver, expected) != tidy(expected):
-                failures.append(f"{size}: the screens after {typed!r} are not as expected")
-                break
-            written = driver.execute_script(WRITTEN, answered_on + 1, number)
-            failures += [f"{size}, after {typed!r}: {failure}"
-                         for failure in out_of_view(written, number)]
+        found, written = screens_in_view(driver, site, size)
+        failures += found
+        if written is None:
+            continue
         if written["font"] < LEGIBLE:
             failures.append(f"{size}: the text is {written['font']} px")
         if written["rows"] < 25 and written["font"] > LEGIBLE:
@@ -374,6 +408,34 @@ def check_whole_screens(driver, site):
         margins = written["margins"]
         if written["narrower"] and abs(margins[0] - margins[1]) > 1:
             failures.append(f"{size}: not centred, the margins {margins}")
+    return failures
+
+
+# Enlarged: the desktops and phones at twice the text and at the largest.
+ENLARGED_SIZES = ((1280, 800, False), (1920, 1080, False), (390, 844, True), (844, 390, True))
+
+
+def check_enlarged_screens(driver, site):
+    """With the text enlarged by the bar's buttons to twice its size and to
+    the largest, after every answer the screen just written is shown from
+    its first row, the result's number is on screen, and the bar says where
+    the answer goes while its row is out of view."""
+    failures = []
+    for width, height, phone in ENLARGED_SIZES:
+        emulate(driver, width, height, phone)
+        driver.get(site.url())
+        settles_at(driver, START)
+        first = text_size(driver)["font"]
+        for name, largest in (("twice the text", False), ("the largest text", True)):
+            set_text_size(driver, False)
+            if largest:
+                set_text_size(driver, True)
+            else:
+                while text_size(driver)["font"] < 2 * first and text_size(driver)["larger"]:
+                    press(driver, "文字を大きく")
+            found, _ = screens_in_view(driver, site, f"{width} x {height}, {name}")
+            failures += found
+        set_text_size(driver, False)
     return failures
 
 
@@ -465,5 +527,6 @@ def check_text_size(driver, site):
 
 CASES = {"phone": (check_phone, EVERY_ENGINE), "fit": (check_fit, EVERY_ENGINE),
          "whole_screens": (check_whole_screens, EVERY_ENGINE),
+         "enlarged_screens": (check_enlarged_screens, EVERY_ENGINE),
          "text_size": (check_text_size, EVERY_ENGINE),
          "zoom": (check_zoom, CHROMIUM_ONLY), "alignment": (check_alignment, EVERY_ENGINE)}
