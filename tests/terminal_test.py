@@ -3,10 +3,13 @@
 would: each answer is typed only once its prompt has appeared, and the
 screens must come in UTF-8 with the banner and the information screens in
 their colours and everything else in the terminal's own."""
+import fcntl
 import os
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import unittest
 
 import harness
@@ -35,6 +38,7 @@ class Terminal:
         # A console gets Enter as typed, even before it has taken over the
         # terminal.
         self.primary, secondary = quiet_terminal(keep_carriage_return=console)
+        self.secondary_name = os.ttyname(secondary)
         self.process = subprocess.Popen(command, stdin=secondary, stdout=secondary,
                                         stderr=secondary, env=env, close_fds=True)
         os.close(secondary)
@@ -62,11 +66,24 @@ class Terminal:
         self.read_until(lambda shown: screen_lines(shown.decode("utf-8", "replace")) == wanted)
         got = screen_lines(self.pending.decode("utf-8", "replace"))
         if got != wanted:
-            status = self.process.poll()
             raise AssertionError(f"screen lines {first_difference(got[0], wanted[0])}\n"
-                                 f"  got partial line: {got[1]!r}\n"
-                                 f"  the program {'is still running' if status is None else f'ended with status {status}'}"
-                                 f"; the last bytes that came: {self.pending[-120:]!r}")
+                                 f"  got partial line: {got[1]!r}\n  {self.state()}")
+
+    def state(self):
+        """What the program and its terminal are doing, for a failure."""
+        status = self.process.poll()
+        try:
+            mode = "canonical" if termios.tcgetattr(self.primary)[3] & termios.ICANON else "raw"
+            side = os.open(self.secondary_name, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+            try:
+                unread = struct.unpack("i", fcntl.ioctl(side, termios.TIOCINQ, b"\0" * 4))[0]
+            finally:
+                os.close(side)
+        except OSError:
+            mode, unread = "gone", 0
+        return (f"the program {'is still running' if status is None else f'ended ({status})'}; "
+                f"its terminal is {mode}, with {unread} typed bytes unread (a canonical terminal counts whole lines only); the last "
+                f"bytes that came: {self.pending[-120:]!r}")
 
     def type(self, line):
         # Enter as a terminal sends it; the line discipline or the console
