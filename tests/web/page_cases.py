@@ -349,8 +349,9 @@ def alert_within(driver, seconds):
 
 def check_load_failures(driver, site):
     """Each script missing in turn, and some served as plain text or ending
-    in a syntax error: the Japanese alert within a few seconds, the status
-    no longer saying that the page loads. The watcher itself missing: the
+    in a syntax error, and each stylesheet missing or served as plain text:
+    the Japanese alert within a few seconds, the status no longer saying
+    that the page loads. The watcher itself missing: the
     page works all the same."""
     failures = []
     scripts = scripts_of(site.folder)
@@ -359,6 +360,8 @@ def check_load_failures(driver, site):
     trials = [("missing", {"missing": (name,)}) for name in scripts]
     trials += [("served as text", {"mistyped": (name,)}) for name in ("page.js", "mirokante.js")]
     trials += [("not parsing", {"broken": (name,)}) for name in ("page.js", "xterm.mjs")]
+    trials += [(how, {kind: (name,)}) for name in ("page.css", "xterm.css")
+               for how, kind in (("missing", "missing"), ("served as text", "mistyped"))]
     for how, blocked in trials:
         name = next(iter(blocked.values()))[0]
         served = serve(site.folder, **blocked)
