@@ -103,6 +103,9 @@ function enter(next) {
   phase = next;
   document.body.dataset.phase = next;
   tabHint.classList.toggle("unseen", next !== "running");
+  // At the end the bar says how to start again in its place, on one line
+  // where the hint's room would wrap it (a phone on its side keeps its rows).
+  tabHint.hidden = next === "ended";
 }
 
 // What the program wrote since it last waited for an answer: told to a

@@ -45,6 +45,11 @@ return {inputmode: keys.getAttribute('inputmode'), focused: document.activeEleme
             failures.append(f"{width} x {height}: a tap gives no numeric keyboard ({keyboard})")
         if sizes["cols"] != 80:
             failures.append(f"{width} x {height}: {sizes['cols']} columns")
+        # Only Chromium emulates a touch screen, which has no Esc key.
+        hint = driver.execute_script(
+            "return getComputedStyle(document.getElementById('tab-hint')).display")
+        if is_chromium(driver) and hint != "none":
+            failures.append(f"{width} x {height}: the bar tells a touch screen of Esc and Tab")
         if sizes["scroll"] > width or sizes["right"] > width or sizes["scrolled"] != 0:
             failures.append(f"{width} x {height}: scrolls sideways ({sizes})")
     return failures
@@ -61,7 +66,7 @@ const bar = box(document.getElementById('bar'));
 const again = document.getElementById('again');
 const terminal = window.mirokante.terminal;
 return {cols: terminal.cols, rows: terminal.rows, screenBottom: screen.bottom,
-        holderRight: holder.right, barBottom: bar.bottom, barRight: bar.right,
+        holderBottom: holder.bottom, holderRight: holder.right, barBottom: bar.bottom, barRight: bar.right,
         againBottom: again.hidden ? 0 : box(again).bottom,
         scrollHeight: document.documentElement.scrollHeight,
         scrollWidth: document.documentElement.scrollWidth,
@@ -69,7 +74,19 @@ return {cols: terminal.cols, rows: terminal.rows, screenBottom: screen.bottom,
 
 
 def misfits(driver, where):
-    """How the terminal, the bar and its button overflow the window."""
+    """How the terminal, the bar and its button overflow the window, once
+    the layout has settled (a bar that changed its height is followed by
+    a fit of the terminal at the next frame)."""
+    found = []
+
+    def fits():
+        found[:] = layout_misfits(driver, where)
+        return not found
+    wait_until(fits, SETTLE_SECONDS)
+    return found
+
+
+def layout_misfits(driver, where):
     layout = driver.execute_script(LAYOUT)
     failures = []
     if layout["cols"] != 80:
@@ -83,6 +100,10 @@ def misfits(driver, where):
             failures.append(f"{where}: {name} {layout[name]} beyond the window's {width} px")
     if layout["scrolled"] != 0:
         failures.append(f"{where}: the page is scrolled by {layout['scrolled']} px")
+    # The last row inside the terminal's holder, not under the bar.
+    if layout["screenBottom"] > layout["holderBottom"] + 0.5:
+        failures.append(f"{where}: the last row ends at {layout['screenBottom']} px, below its "
+                        f"holder's {layout['holderBottom']} px")
     return failures
 
 
@@ -131,6 +152,9 @@ def check_fit(driver, site):
         if not ended_shown(driver):
             failures.append(f"{size}: the end was not shown")
         failures += misfits(driver, f"{size}, at the end")
+        if (width, height) == (844, 390) and rows(driver) < ON_ITS_SIDE:
+            failures.append(f"{size}, at the end: {rows(driver)} rows, fewer than the "
+                            f"{ON_ITS_SIDE} that hold every box")
     # A phone turned on its side and back has the rows of a fresh load in
     # the window it is left with (the window itself may differ from the
     # first by a pixel or two where the browser sizes it slowly).
@@ -519,6 +543,11 @@ def check_text_size(driver, site):
         if text_size(driver)["font"] != grown["font"]:
             failures.append(f"{size}: the next visit has {text_size(driver)['font']} px, "
                             f"not the {grown['font']} chosen")
+        set_text_size(driver, True)
+        largest = text_size(driver)["font"]
+        if abs(largest - 3 * first["font"]) > 0.15:
+            failures.append(f"{size}: the largest text is {largest} px, not three times "
+                            f"{first['font']} px")
         set_text_size(driver, False)
         if text_size(driver)["font"] != first["font"] or text_size(driver)["smaller"]:
             failures.append(f"{size}: 文字を小さく leaves {text_size(driver)}")
