@@ -32,6 +32,20 @@ self.addEventListener("activate", (event) => {
   })());
 });
 
+// Every file again, where the cache was emptied while this worker stayed
+// (the browser's storage cleared, or pressed for room): once at a time.
+let refilling = null;
+const LISTED = new Set(FILES.map((name) => new URL(name, self.registration.scope).href));
+function refill() {
+  refilling ||= caches.open(CACHE)
+    .then((cache) => cache.addAll(FILES.map((name) => new Request(name, { cache: "reload" }))))
+    .catch(() => {})
+    .finally(() => {
+      refilling = null;
+    });
+  return refilling;
+}
+
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   const url = new URL(request.url);
@@ -43,6 +57,15 @@ self.addEventListener("fetch", (event) => {
     // The site's folder itself is its index.html, with or without a query.
     const folder = url.origin + url.pathname === self.registration.scope;
     const asked = folder ? new URL("index.html", self.registration.scope).href : request;
-    return (await cache.match(asked, { ignoreSearch: true })) || fetch(request);
+    const kept = await cache.match(asked, { ignoreSearch: true });
+    if (kept) {
+      return kept;
+    }
+    const file = new URL(folder ? asked : request.url);
+    file.search = "";
+    if (LISTED.has(file.href)) {
+      event.waitUntil(refill());
+    }
+    return fetch(request);
   })());
 });

@@ -64,6 +64,48 @@ def check_offline(driver, site):
     return failures
 
 
+# Every cache of the page's origin emptied, as clearing the browser's
+# storage does while the worker stays registered.
+EMPTIED = """
+const done = arguments[arguments.length - 1];
+caches.keys().then((names) => Promise.all(names.map((name) => caches.delete(name))))
+  .then(() => done(true), (error) => done(String(error)));"""
+# How many files the page's cache holds.
+CACHED = """
+const done = arguments[arguments.length - 1];
+caches.keys().then(async (names) => {
+  let count = 0;
+  for (const name of names) count += (await (await caches.open(name)).keys()).length;
+  done(count);
+}, () => done(0));"""
+
+
+def check_refilled(driver, site):
+    """With the cache emptied and the worker still registered, the next
+    load with the server there fills it again: then the page works with
+    the server gone."""
+    failures = []
+    hosted = serve(site.folder)
+    url = hosted.url()
+    driver.get(url)
+    settles_at(driver, START)
+    state = kept(driver)
+    if not isinstance(state, dict) or not state["controlled"]:
+        hosted.stop()
+        return [f"after one visit the page is not kept: {state}"]
+    whole = driver.execute_async_script(CACHED)
+    driver.execute_async_script(EMPTIED)
+    driver.get(url)
+    settles_at(driver, START)
+    if not wait_until(lambda: driver.execute_async_script(CACHED) >= whole, SETTLE_SECONDS):
+        failures.append(f"the emptied cache holds {driver.execute_async_script(CACHED)} files "
+                        f"after a load, not {whole}")
+    hosted.stop()
+    failures += [f"offline after the refill: {failure}" for failure in
+                 run_session(driver, url, [("1", menu), ("0", quit_text)])]
+    return failures
+
+
 SOURCE = pathlib.Path(__file__).resolve().parent.parent.parent
 sys.path.insert(0, str(SOURCE / "tools"))
 from make_site import TEXT  # noqa: E402  (the files that may name others)
@@ -199,4 +241,5 @@ def check_not_kept(driver, site):
 # Chromium only: the other host is a name its resolver is told to map to
 # this machine.
 CASES = {"offline": (check_offline, EVERY_ENGINE), "update": (check_update, EVERY_ENGINE),
+         "refilled": (check_refilled, EVERY_ENGINE),
          "not_kept": (check_not_kept, CHROMIUM_ONLY)}
