@@ -57,7 +57,23 @@ function eachCharacter(data, visit) {
 // write(text): to the screen; deliver(text, ended): to the program;
 // columnsOf(code point): the columns a character takes; drawsNothing(code
 // point): whether it shows nothing, whatever it follows.
-export function createLineDiscipline({ write, deliver, columnsOf, drawsNothing, columns = 80 }) {
+export function createLineDiscipline({ write: toScreen, deliver, columnsOf, drawsNothing,
+  columns = 80 }) {
+  // The echo of what is typed at once (a paste of a hundred thousand
+  // characters), written to the screen in one go at its end rather than a
+  // write a character, and before anything is handed to the program.
+  let echo = "";
+  const write = (text) => {
+    echo += text;
+  };
+  function flush() {
+    if (echo) {
+      const text = echo;
+      echo = "";
+      toScreen(text);
+    }
+  }
+
   // Where the cursor stands: its column (columns itself while a wrap is
   // pending), and its row counted from the row the line began on.
   let column = 0;
@@ -117,17 +133,20 @@ export function createLineDiscipline({ write, deliver, columnsOf, drawsNothing, 
     eachCharacter(data, (character) => {
       if (character === "\r" || character === "\n") {
         write("\r\n");
+        flush();
         deliver(text() + "\n", false);
         reset();
       } else if (character === "\x7f" || character === "\b") {
         takeBack();
       } else if (character === "\x04") {
+        flush();
         deliver(text(), line.length === 0);
         line = [];
       } else if (character >= " " && !(character >= "\x80" && character < "\xa0")) {
         place(character);
       }
     });
+    flush();
   }
 
   // The program wrote `output`: the cursor moved on, and what is on the line

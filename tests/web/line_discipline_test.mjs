@@ -169,3 +169,21 @@ test("what the program wrote is not taken back by Backspace", () => {
   assert.equal(shown.text(), "? 1");
   assert.deepEqual(delivered, []);
 });
+
+test("what is typed at once is echoed in one write, before the program gets it", () => {
+  const writes = [];
+  const order = [];
+  const discipline = createLineDiscipline({
+    write: (text) => {
+      writes.push(text);
+      order.push("echo");
+    },
+    deliver: () => order.push("delivered"), columnsOf, drawsNothing, columns: COLUMNS,
+  });
+  const pasted = "1".repeat(100000);
+  discipline.typed(pasted + "\x7f\x7f");
+  assert.equal(writes.length, 1);
+  discipline.typed("2\r3");
+  assert.deepEqual(order, ["echo", "echo", "delivered", "echo"]);
+  assert.equal(writes[1], "2\r\n");
+});
