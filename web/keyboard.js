@@ -71,8 +71,14 @@ function takeInsertedText(terminal, typed) {
     keyText = "";
     inKey = false;
   }, true);
+  // The commit's own input, where a browser sends one, comes in the same
+  // task as compositionend; text inserted later is the user's again, even
+  // where it equals what was committed.
   textarea.addEventListener("compositionend", (event) => {
     composed = event.data;
+    setTimeout(() => {
+      composed = null;
+    }, 0);
   });
   textarea.addEventListener("input", (event) => {
     inKey = false;

@@ -57,6 +57,15 @@ def check_input_method(driver, site):
     keyboard(driver).send_keys(Keys.ENTER)
     expected = START + "１７０\n" + not_a_number_hint + start_question
     failures += differences(driver, expected, "composed input")
+    # Then the same text inserted again, as dictation or a picker would.
+    for composing in ("１", "１７"):
+        driver.execute_cdp_cmd("Input.imeSetComposition", {
+            "text": composing, "selectionStart": len(composing), "selectionEnd": len(composing)})
+    driver.execute_cdp_cmd("Input.insertText", {"text": "１７"})
+    insert_text(driver, "１７")
+    keyboard(driver).send_keys(Keys.ENTER)
+    expected += "１７１７\n" + not_a_number_hint + start_question
+    failures += differences(driver, expected, "composed, then the same text inserted")
     return failures
 
 
