@@ -219,8 +219,9 @@ echo notes >"$neighbours/mirokante-notes.txt"
 # file it checks out unless told otherwise: .gitattributes tells it.
 git -c core.autocrlf=true clone --quiet --no-local "$top" "$neighbours/mirokante"
 export copy="$neighbours/mirokante"
-mkdir "$work/dist"
+mkdir -p "$work/dist/.partial"
 echo kept >"$work/dist/mirokante-notes.txt"
+echo kept >"$work/dist/.partial/notes.txt"
 
 # The release ($release, or the copy's) must fail with a line that `said`
 # finds; all it printed is left in $printed.
@@ -255,7 +256,7 @@ check "a changed tree is refused with GIT_DIR and GIT_WORK_TREE naming a clean c
   bash -c "$(declare -f refused); cd '$copy' &&
     GIT_DIR='$work/clean/.git' GIT_WORK_TREE='$work/clean' refused 'another repository' '$work/dist' &&
     GIT_DIR='$work/clean/.git' refused 'another repository' '$work/dist' &&
-    [ \"\$(ls -A '$work/dist')\" = mirokante-notes.txt ]"
+    [ \"\$(ls -A '$work/dist' | tr '\\n' ' ')\" = '.partial mirokante-notes.txt ' ]"
 git -C "$copy" update-index --assume-unchanged LICENSE
 check "a changed file marked assume-unchanged is refused" \
   bash -c "$(declare -f refused); cd '$copy' && refused 'assume-unchanged.*LICENSE' '$work/dist'"
@@ -288,6 +289,27 @@ check "a failing step prints its own error and fails, leaving no artefact" \
     grep -q 'planted: this commit cannot be configured' <<<\"\$printed\" &&
     [ -z \"\$(ls -A '$work/dist-broken')\" ] || { echo \"\$printed\"; ls -A '$work/dist-broken'; exit 1; }"
 
+# A release that fails once some artefacts are made (a commit that only the
+# Windows compilers refuse) leaves the output folder as it was: the last
+# release's files there as they were, the user's own, nothing more.
+git clone --quiet --no-local "$top" "$work/windows-broken"
+printf '#ifdef _WIN32\n#error planted: only Windows cannot build this commit\n#endif\n' \
+  >>"$work/windows-broken/app/main.cpp"
+git -C "$work/windows-broken" -c user.name=test -c user.email=test@example.invalid commit \
+  --quiet -am planted
+mkdir -p "$work/dist-kept/.own"
+echo own >"$work/dist-kept/.own/notes.txt"
+cp "$dist/SHA256SUMS" "$dist/mirokante-$version.tar.gz" "$work/dist-kept/"
+check "a release that fails once some artefacts are made leaves the output folder as it was" \
+  bash -c "$(declare -f refused); release='$work/windows-broken/tools/release.sh' \
+    refused 'failed' '$work/dist-kept' &&
+    grep -q 'planted: only Windows cannot build this commit' <<<\"\$printed\" &&
+    cmp '$dist/SHA256SUMS' '$work/dist-kept/SHA256SUMS' &&
+    cmp '$dist/mirokante-$version.tar.gz' '$work/dist-kept/mirokante-$version.tar.gz' &&
+    [ \"\$(cd '$work/dist-kept' && find . | sort | tr '\\n' ' ')\" = \
+      '. ./.own ./.own/notes.txt ./SHA256SUMS ./mirokante-$version.tar.gz ' ] ||
+    { echo \"\$printed\"; find '$work/dist-kept'; exit 1; }"
+
 check "the clone made with core.autocrlf=true has LF line ends" \
   sh -c "! grep -q \"\$(printf '\\r')\" '$copy/tools/release.sh' '$copy/web/index.html' '$copy/docs/mirokante.1'"
 
@@ -295,8 +317,18 @@ check "the clone made with core.autocrlf=true has LF line ends" \
 # that sorts otherwise, and git told to give text files CR LF ends and
 # archives another umask.
 localedef --no-warnings=ascii -i en_US -f UTF-8 "$work/en_US.UTF-8" 2>/dev/null
-printf '[core]\n\tautocrlf = true\n\teol = crlf\n[tar]\n\tumask = 0\n[safe]\n\tdirectory = *\n' \
-  >"$work/gitconfig"
+printf '[core]\n\tautocrlf = true\n\teol = crlf\n\texcludesFile = %s\n[tar]\n\tumask = 0\n[safe]\n\tdirectory = *\n' \
+  "$work/excludes" >"$work/gitconfig"
+# Headers that git is told to ignore outside .gitignore (the checkout's
+# .git/info/exclude, the releaser's core.excludesFile), each found before
+# the one a program includes: the release builds from its tarball, so
+# neither reaches an artefact, and the sums below stay the same.
+mkdir -p "$copy/menu/menu" "$copy/measures/measures"
+sed 's/起動させますか/起動しますか/' "$copy/menu/menu_texts.h" >"$copy/menu/menu/menu_texts.h"
+printf 'menu/menu/\n' >>"$copy/.git/info/exclude"
+sed 's/身長を入力/体重を入力/' "$copy/measures/measure_texts.h" \
+  >"$copy/measures/measures/measure_texts.h"
+printf 'measures/measures/\n' >"$work/excludes"
 # A second release from the same checkout while the first runs is refused,
 # and the first goes on to the end.
 (cd "$copy" && umask 077 && LOCPATH="$work" LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 \
@@ -313,12 +345,14 @@ check "a release from another clone into the same folder while one runs is refus
     refused 'another release into' '$work/dist'"
 wait "$first"
 first_status=$?
-check "the same release from a clone with core.autocrlf=true in another folder, under the releaser's own settings" \
+check "the same release from a clone with core.autocrlf=true in another folder, under the releaser's own settings, with headers that git ignores shadowing the program's" \
   sh -c "[ $first_status -eq 0 ] || { cat '$work/first.log'; exit 1; }
     (cd '$work/dist' && sha256sum --quiet -c SHA256SUMS) &&
     cmp '$dist/SHA256SUMS' '$work/dist/SHA256SUMS' || diff '$dist/SHA256SUMS' '$work/dist/SHA256SUMS'"
-check "the release replaced its own files only" \
-  sh -c "[ \"\$(cat '$work/dist/mirokante-notes.txt')\" = kept ]"
+check "the release replaced its own files only, a hidden folder of the user's kept" \
+  sh -c "[ \"\$(cat '$work/dist/mirokante-notes.txt')\" = kept ] &&
+    [ \"\$(cat '$work/dist/.partial/notes.txt')\" = kept ] &&
+    [ -z \"\$(find '$work/dist' -name '.mirokante-release.*')\" ]"
 check "SHA256SUMS in byte order, every archive's folders 0755 and its files 0644 or 0755" \
   python3 "$top/tests/archive_modes.py" --dist "$dist"
 
@@ -333,7 +367,7 @@ wait "$killed"
 check "a release killed while it builds leaves no build running, its locks free and only whole artefacts" \
   sh -c "! pgrep -f '$copy/[b]uild-release' >/dev/null || { pgrep -af '$copy/[b]uild-release'; exit 1; }
     flock -n '$copy/.git/mirokante-release.lock' true && flock -n '$work/dist-killed' true &&
-    [ ! -e '$work/dist-killed/.partial' ] &&
+    [ -z \"\$(find '$work/dist-killed' -name '.mirokante-release.*')\" ] &&
     for file in '$work/dist-killed'/*; do
       case \"\$file\" in
         *.tar.gz) gzip -t \"\$file\" ;; *.zip) python3 -m zipfile -t \"\$file\" >/dev/null ;;

@@ -37,13 +37,13 @@ quietly() {  # what the step is, then its command
   step=""
 }
 
-# Written under its own name in a hidden folder beside it (the zips name
-# their folder after themselves), and moved to its place only once whole.
+# Each artefact is written under its own name in a hidden folder of the
+# release's own beside them (the zips name their folder after themselves),
+# and all are moved to their places only once every step has passed: a
+# release that fails or is killed leaves the output folder as it was.
+staged=""
 partial() {  # the artefact's name
-  printf '%s/.partial/%s' "$dist" "$1"
-}
-finish() {  # the artefact's name
-  mv -f -- "$(partial "$1")" "$dist/$1"
+  printf '%s/%s' "$staged" "$1"
 }
 
 # Every process this release started, and theirs, ends with it: the
@@ -71,7 +71,7 @@ stop_builds() {  # the signal's number
     done
     kill -KILL -- "-$group" 2>/dev/null
   fi
-  [ -z "${dist-}" ] || rm -rf -- "$dist/.partial"
+  [ -z "$staged" ] || rm -rf -- "$staged"
   exit $((128 + $1))
 }
 trap 'stop_builds 15' TERM
@@ -143,10 +143,15 @@ flock -n 8 || fail "another release into $dist is running; wait until it has end
 SOURCE_DATE_EPOCH="$(git -C "$top" log -1 --format=%ct)"
 export SOURCE_DATE_EPOCH TZ=UTC
 
+# The programs are built from the source the release ships, its tarball
+# unpacked, not from the checkout: no file git does not hold (one that an
+# exclude file hides, say) can reach them. Only the version is read from
+# the checkout first, to name the tarball.
+source_tree="$top"
 configure() {  # folder, then more cmake arguments
   local folder="$1"
   shift
-  quietly "configuring $folder" cmake -S "$top" -B "$work/$folder" -G Ninja \
+  quietly "configuring $folder" cmake -S "$source_tree" -B "$work/$folder" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DMIROKANTE_RELEASE=ON "$@"
 }
 
@@ -160,22 +165,22 @@ artefacts=("mirokante-$version-web.zip" "mirokante-$version-windows-x64.zip"
            "mirokante_${debian_version}.debian.tar.xz" "mirokante_${debian_version}.dsc"
            "mirokante_${debian_version}_amd64.deb" "mirokante_${debian_version}_arm64.deb"
            "mirokante_${version}.orig.tar.gz")
-for artefact in "${artefacts[@]}" SHA256SUMS; do
-  rm -f "$dist/$artefact"
-done
-rm -rf "$dist/.partial"
-mkdir "$dist/.partial"
+staged="$(mktemp -d "$dist/.mirokante-release.XXXXXX")"
+trap '[ -z "$staged" ] || rm -rf -- "$staged"' EXIT
 
 quietly "the source tarball" python3 "$top/tools/make_tarball.py" --repo "$top" --commit HEAD \
   --prefix "mirokante-$version/" --out "$(partial "mirokante-$version.tar.gz")"
-finish "mirokante-$version.tar.gz"
+mkdir -p "$work/source"
+quietly "unpacking the source tarball" tar -xzf "$(partial "mirokante-$version.tar.gz")" \
+  -C "$work/source"
+source_tree="$work/source/mirokante-$version"
 
 # The Debian source package, its orig tarball the release's, and the binary
 # package built from it by debhelper, as a distribution would build it: no
 # tests (the release is tested as shipped), no debug symbols package, and
 # every date the changelog's.
 mkdir -p "$work/debian"
-quietly "copying the orig tarball" cp "$dist/mirokante-$version.tar.gz" \
+quietly "copying the orig tarball" cp "$(partial "mirokante-$version.tar.gz")" \
   "$work/debian/mirokante_${version}.orig.tar.gz"
 quietly "unpacking the orig tarball" tar -xzf "$work/debian/mirokante_${version}.orig.tar.gz" \
   -C "$work/debian"
@@ -205,27 +210,28 @@ for artefact in "mirokante_${debian_version}.debian.tar.xz" "mirokante_${debian_
                 "mirokante_${debian_version}_amd64.deb" "mirokante_${debian_version}_arm64.deb" \
                 "mirokante_${version}.orig.tar.gz"; do
   quietly "copying $artefact" cp "$work/debian/$artefact" "$(partial "$artefact")"
-  finish "$artefact"
 done
 
 for pair in x64:x86_64 x86:i686; do
   arch="${pair%%:*}"
-  configure "windows-$arch" --toolchain "$top/cmake/mingw-w64-${pair##*:}.cmake"
+  configure "windows-$arch" --toolchain "$source_tree/cmake/mingw-w64-${pair##*:}.cmake"
   quietly "building the $arch Windows program" cmake --build "$work/windows-$arch"
-  quietly "the $arch Windows zip" python3 "$top/tools/make_zip.py" \
-    --exe "$work/windows-$arch/mirokante.exe" --guide "$top/docs/windows-readme.ja.txt" \
-    --license "$top/LICENSE" --out "$(partial "mirokante-$version-windows-$arch.zip")"
-  finish "mirokante-$version-windows-$arch.zip"
+  quietly "the $arch Windows zip" python3 "$source_tree/tools/make_zip.py" \
+    --exe "$work/windows-$arch/mirokante.exe" --guide "$source_tree/docs/windows-readme.ja.txt" \
+    --license "$source_tree/LICENSE" --out "$(partial "mirokante-$version-windows-$arch.zip")"
 done
 
-configure web --toolchain "$top/cmake/emscripten.cmake"
+configure web --toolchain "$source_tree/cmake/emscripten.cmake"
 quietly "building the web page" cmake --build "$work/web"
-quietly "the web zip" python3 "$top/tools/make_site_zip.py" --site "$work/web/site" \
+quietly "the web zip" python3 "$source_tree/tools/make_site_zip.py" --site "$work/web/site" \
   --out "$(partial "mirokante-$version-web.zip")"
-finish "mirokante-$version-web.zip"
 
-quietly "the sums" sh -c 'cd "$1" && shift && sha256sum "$@" >.partial/SHA256SUMS' sh "$dist" \
+quietly "the sums" sh -c 'cd "$1" && shift && sha256sum "$@" >SHA256SUMS' sh "$staged" \
   "${artefacts[@]}"
-finish SHA256SUMS
-rmdir "$dist/.partial"
+# Every step has passed: the artefacts to their places, the sums last.
+for artefact in "${artefacts[@]}" SHA256SUMS; do
+  mv -f -- "$(partial "$artefact")" "$dist/$artefact"
+done
+rmdir "$staged"
+staged=""
 cat "$dist/SHA256SUMS"
