@@ -115,11 +115,14 @@ void open_console() {
 
 void open_console_for_messages() {
   open_console();
-  console.output.utf8 = platform_messages_in_utf8();
+  console.output.utf8 = platform_message_charset() != MessageCharset::shift_jis;
 }
 
+// Japanese only where the locale's character set can show it: another
+// one's user reads English, which ASCII writes alike in all of them.
 bool user_language_is_japanese() {
-  return platform_user_language_is_japanese();
+  return platform_user_language_is_japanese() &&
+         platform_message_charset() != MessageCharset::other;
 }
 
 void write_text(const Text& text) {
@@ -184,7 +187,7 @@ int finish_console(int status) {
 }
 
 std::string_view in_message_form(const Text& text) {
-  return platform_messages_in_utf8() ? text.utf8 : text.shift_jis;
+  return platform_message_charset() == MessageCharset::shift_jis ? text.shift_jis : text.utf8;
 }
 
 namespace {
@@ -193,11 +196,65 @@ bool is_control(unsigned char byte) {
   return byte < 0x20 || byte == 0x7f;
 }
 
-// U+0080 to U+009F in UTF-8: C2 80 to C2 9F.
-bool starts_c1_control(std::string_view bytes, std::size_t at) {
-  return static_cast<unsigned char>(bytes[at]) == 0xc2 && at + 1 < bytes.size() &&
-         static_cast<unsigned char>(bytes[at + 1]) >= 0x80 &&
-         static_cast<unsigned char>(bytes[at + 1]) <= 0x9f;
+bool is_c1(unsigned char byte) {
+  return byte >= 0x80 && byte <= 0x9f;
+}
+
+// One character of an argument, in the character set the message is
+// written in: its length in bytes, and whether it is written escaped (a
+// control that could drive the terminal, a backslash, or a byte that
+// starts no character there).
+struct ArgumentCharacter {
+  std::size_t length;
+  bool escaped;
+};
+
+ArgumentCharacter shift_jis_character(std::string_view bytes, std::size_t at) {
+  const auto first = static_cast<unsigned char>(bytes[at]);
+  const bool lead = (first >= 0x81 && first <= 0x9f) || (first >= 0xe0 && first <= 0xfc);
+  if (lead && at + 1 < bytes.size()) {
+    // A trail byte may be 0x5C, a backslash in ASCII: part of the character.
+    const auto trail = static_cast<unsigned char>(bytes[at + 1]);
+    if (trail >= 0x40 && trail <= 0xfc && trail != 0x7f) {
+      return {2, false};
+    }
+  }
+  return {1, lead || first == 0x80 || first == 0xa0 || first >= 0xfd};
+}
+
+ArgumentCharacter utf8_character(std::string_view bytes, std::size_t at) {
+  const auto first = static_cast<unsigned char>(bytes[at]);
+  const std::size_t length = first >= 0xc2 && first <= 0xdf   ? 2
+                             : first >= 0xe0 && first <= 0xef ? 3
+                             : first >= 0xf0 && first <= 0xf4 ? 4
+                                                              : 0;
+  bool whole = length > 0 && at + length <= bytes.size();
+  for (std::size_t i = 1; whole && i < length; ++i) {
+    whole = (static_cast<unsigned char>(bytes[at + i]) & 0xc0) == 0x80;
+  }
+  if (!whole) {
+    // A C1 byte on its own is one to a terminal that reads bytes.
+    return {1, is_c1(first)};
+  }
+  // U+0080 to U+009F: C2 80 to C2 9F.
+  return {length, first == 0xc2 && is_c1(static_cast<unsigned char>(bytes[at + 1]))};
+}
+
+ArgumentCharacter argument_character(std::string_view bytes, std::size_t at,
+                                     MessageCharset charset) {
+  const auto first = static_cast<unsigned char>(bytes[at]);
+  if (first < 0x80) {
+    return {1, is_control(first) || first == '\\'};
+  }
+  switch (charset) {
+    case MessageCharset::shift_jis:
+      return shift_jis_character(bytes, at);
+    case MessageCharset::utf8:
+      return utf8_character(bytes, at);
+    case MessageCharset::other:
+      break;
+  }
+  return {1, is_c1(first)};
 }
 
 void write_octal_escape(unsigned char byte) {
@@ -209,25 +266,25 @@ void write_octal_escape(unsigned char byte) {
 
 }  // namespace
 
+// Character by character, so that no character of the message's set is
+// split: a Shift_JIS character whose second byte is a backslash's stays whole.
 void write_argument_to_standard_error(std::string_view argument) {
-  const bool utf8 = platform_messages_in_utf8();
+  const MessageCharset charset = platform_message_charset();
   std::size_t plain_from = 0;
-  for (std::size_t at = 0; at < argument.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(argument[at]);
-    const bool c1 = utf8 && starts_c1_control(argument, at);
-    if (!is_control(byte) && !c1 && byte != '\\') {
-      continue;
-    }
-    std::fwrite(argument.data() + plain_from, 1, at - plain_from, stderr);
-    if (byte == '\\') {
-      std::fwrite("\\\\", 1, 2, stderr);
-    } else {
-      write_octal_escape(byte);
-      if (c1) {
-        write_octal_escape(static_cast<unsigned char>(argument[++at]));
+  for (std::size_t at = 0; at < argument.size();) {
+    const ArgumentCharacter character = argument_character(argument, at, charset);
+    if (character.escaped) {
+      std::fwrite(argument.data() + plain_from, 1, at - plain_from, stderr);
+      if (argument[at] == '\\') {
+        std::fwrite("\\\\", 1, 2, stderr);
+      } else {
+        for (std::size_t i = 0; i < character.length; ++i) {
+          write_octal_escape(static_cast<unsigned char>(argument[at + i]));
+        }
       }
+      plain_from = at + character.length;
     }
-    plain_from = at + 1;
+    at += character.length;
   }
   std::fwrite(argument.data() + plain_from, 1, argument.size() - plain_from, stderr);
   std::fflush(stderr);

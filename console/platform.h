@@ -32,9 +32,11 @@ const char* platform_restore_colour();
 // when `failure` is set to why, for the one line on standard error.
 std::size_t platform_read(char* into, std::size_t capacity, const char** failure);
 
-// Whether the command line's answers want UTF-8, the character set of the
-// user's locale, wherever they go; false for Shift_JIS.
-bool platform_messages_in_utf8();
+// The character set of the command line's answers, the user's locale's,
+// wherever they go: UTF-8 (and the C locale's ASCII), Shift_JIS, or another
+// (EUC-JP, Latin-1...), in which only ASCII is sure to read right.
+enum class MessageCharset { utf8, shift_jis, other };
+MessageCharset platform_message_charset();
 
 // Whether the user's language, as the system says it, is Japanese.
 bool platform_user_language_is_japanese();

@@ -89,15 +89,36 @@ std::string_view locale_name_in_environment() {
   return {};
 }
 
-bool locale_is_shift_jis() {
+bool is_utf8_name(std::string_view codeset) {
+  return equals_ignoring_case(codeset, "UTF-8") || equals_ignoring_case(codeset, "UTF8");
+}
+
+// The C locale's ASCII is read as UTF-8, as the C locale always has been
+// here.
+MessageCharset locale_charset() {
   if (std::setlocale(LC_CTYPE, "") == nullptr) {
     // Not installed here (Debian ships no Shift_JIS locale): its name still
-    // says what the terminal shows.
-    return is_shift_jis_name(codeset_in_name(locale_name_in_environment()));
+    // says what the terminal shows; a name without a character set is the
+    // C locale's.
+    const std::string_view codeset = codeset_in_name(locale_name_in_environment());
+    if (is_shift_jis_name(codeset)) {
+      return MessageCharset::shift_jis;
+    }
+    return codeset.empty() || is_utf8_name(codeset) ? MessageCharset::utf8 : MessageCharset::other;
   }
-  const bool shift_jis = is_shift_jis_name(nl_langinfo(CODESET));
+  const std::string_view codeset = nl_langinfo(CODESET);
+  MessageCharset charset = MessageCharset::other;
+  if (is_shift_jis_name(codeset)) {
+    charset = MessageCharset::shift_jis;
+  } else if (is_utf8_name(codeset) || codeset == "ANSI_X3.4-1968") {
+    charset = MessageCharset::utf8;
+  }
   std::setlocale(LC_CTYPE, "C");
-  return shift_jis;
+  return charset;
+}
+
+bool locale_is_shift_jis() {
+  return locale_charset() == MessageCharset::shift_jis;
 }
 
 }  // namespace
@@ -150,8 +171,8 @@ std::size_t platform_read(char* into, std::size_t capacity, const char** failure
   }
 }
 
-bool platform_messages_in_utf8() {
-  return !locale_is_shift_jis();
+MessageCharset platform_message_charset() {
+  return locale_charset();
 }
 
 // The first of these that is set names the language of messages.

@@ -50,8 +50,8 @@ std::size_t platform_read(char* into, std::size_t capacity, const char**) {
   return static_cast<std::size_t>(page_read(into, static_cast<int>(capacity)));
 }
 
-bool platform_messages_in_utf8() {
-  return true;
+MessageCharset platform_message_charset() {
+  return MessageCharset::utf8;
 }
 
 // The page is in Japanese.

@@ -183,8 +183,8 @@ std::size_t platform_read(char* into, std::size_t capacity, const char** failure
 
 // A console shows the Shift_JIS texts through UTF-16; a file or pipe gets
 // them as they are.
-bool platform_messages_in_utf8() {
-  return false;
+MessageCharset platform_message_charset() {
+  return MessageCharset::shift_jis;
 }
 
 bool platform_user_language_is_japanese() {

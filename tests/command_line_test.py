@@ -121,6 +121,40 @@ POSIX_REFUSALS = [(["/?"], "unknown argument '/?'"),
                   (["x\u009b2J"], "unknown argument 'x\\302\\2332J'")]
 
 
+# An argument echoed in a refusal, by the locale's character set: (locale,
+# the argument's bytes, what the refusal shows of it). A Shift_JIS character
+# whose second byte is a backslash's stays whole; a C1 control (a
+# terminal's one-byte CSI, 0x9B) is escaped wherever it is one: in UTF-8 as
+# U+009B, elsewhere as the byte, but for Shift_JIS, where it starts a
+# character. In a character set that is neither, the refusal is English.
+def sjis(text):
+    return text.encode("cp932")
+
+
+ECHOED = [("ja_JP.SJIS", sjis("--" + word), sjis("--" + word)) for word in ("表示", "ソ", "能", "十")]
+ECHOED += [("ja_JP.SJIS", b"a\x1b[2J\\", b"a\\033[2J\\\\"),
+           ("ja_JP.SJIS", b"a\x9b\x1b", b"a\\233\\033"),
+           ("ja_JP.eucJP", b"a\x9b2J\x1b", b"a\\2332J\\033"),
+           ("en_US.ISO-8859-1", b"a\x9b2J", b"a\\2332J"),
+           ("C", b"a\x9b2J", b"a\\2332J"),
+           ("C.UTF-8", b"a\x9b2J", b"a\\2332J"),
+           ("C.UTF-8", "a\u009b2J".encode(), b"a\\302\\2332J"),
+           ("ja_JP.UTF-8", "表示\u009b".encode(), "表示".encode() + b"\\302\\233")]
+LOCALES = {"ja_JP.SJIS": ("ja_JP", "SHIFT_JIS"), "ja_JP.eucJP": ("ja_JP", "EUC-JP"),
+           "en_US.ISO-8859-1": ("en_US", "ISO-8859-1"), "ja_JP.UTF-8": ("ja_JP", "UTF-8")}
+
+
+def refusal_of(locale, echoed):
+    """The refusal of an unknown argument shown as `echoed`, in the
+    language and character set of `locale`."""
+    if locale == "ja_JP.SJIS":
+        return sjis("mirokante: 引数 '") + echoed + sjis("' は使えません。" + SEE_HELP_IN_JAPANESE)
+    if locale == "ja_JP.UTF-8":
+        return "mirokante: 引数 '".encode() + echoed + ("' は使えません。"
+                                                        + SEE_HELP_IN_JAPANESE).encode()
+    return b"mirokante: unknown argument '" + echoed + b"'; try 'mirokante --help'\n"
+
+
 class CommandLine(harness.TestCase):
     def setUp(self):
         self.program = harness.options.program
@@ -164,6 +198,35 @@ class CommandLine(harness.TestCase):
     def test_japanese_refusals(self):
         self.posix_only()
         self.assert_no_failures(japanese_refusals(self.program))
+
+    def test_arguments_echoed_by_character(self):
+        plain = {k: v for k, v in ENGLISH.items() if k != "LANG"}
+        if self.windows:
+            # The arguments come as UTF-16, and are echoed in Shift_JIS on a
+            # Japanese system (which Wine takes from an installed locale).
+            with tempfile.TemporaryDirectory() as folder:
+                subprocess.run(["localedef", "--no-warnings=ascii", "-i", "ja_JP", "-f", "UTF-8",
+                                os.path.join(folder, "ja_JP.UTF-8")], check=True)
+                env = dict(plain, LOCPATH=folder, LC_ALL="ja_JP.UTF-8")
+                for word in ("表示", "ソ", "能", "十"):
+                    with self.subTest(word):
+                        self.assertEqual(run(self.program, "--" + word, env=env),
+                                         (2, b"", refusal_of("ja_JP.SJIS", sjis("--" + word))))
+            return
+        with tempfile.TemporaryDirectory() as folder:
+            for name, (language, charset) in LOCALES.items():
+                subprocess.run(["localedef", "--no-warnings=ascii", "-i", language, "-f", charset,
+                                os.path.join(folder, name)], check=True)
+            for locale, argument, echoed in ECHOED:
+                with self.subTest(locale=locale, argument=argument):
+                    env = dict(plain, LOCPATH=folder, LANG=locale)
+                    self.assertEqual(run(self.program, os.fsdecode(argument), env=env),
+                                     (2, b"", refusal_of(locale, echoed)))
+            # Usage in English where Japanese cannot be written.
+            status, out, _ = run(self.program, "--help",
+                                 env=dict(plain, LOCPATH=folder, LANG="ja_JP.eucJP"))
+            self.assertEqual(status, 0)
+            self.assertTrue(out.startswith(ENGLISH_USAGE), out[:60])
 
     def test_version_on_a_full_disk(self):
         with open("/dev/full", "wb") as full:

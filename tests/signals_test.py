@@ -22,8 +22,8 @@ import time
 
 import harness
 from expected_screens import COLOURED_LINES
-from harness import (SGR, catches, child_of, is_stopped, job_control_shell, proc_status,
-                     quiet_terminal, read_until, screen_lines, signal_in_mask,
+from harness import (SGR, catches, child_of, ended_or_reading, is_stopped, job_control_shell,
+                     proc_status, quiet_terminal, read_until, screen_lines, signal_in_mask,
                      terminal_environment, wait_until, waiting)
 
 TRIES = 12
@@ -222,6 +222,35 @@ def ignored_stays_ignored(program, signal_number):
     return None
 
 
+def gone_while_hangup_held(program, how):
+    """With SIGHUP ignored (as nohup leaves it) or blocked by the parent, a
+    terminal that goes ends the run by the failed read: reported on
+    standard error (a pipe here), status 1."""
+    primary, secondary = quiet_terminal()
+    held = "trap '' HUP; " if how == "ignored" else ""
+    command = ["sh", "-c", held + 'exec "$@"', "sh", *program]
+
+    def block():
+        signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGHUP})
+    process = subprocess.Popen(command, stdin=secondary, stdout=secondary, stderr=subprocess.PIPE,
+                               env=terminal_environment(), start_new_session=True,
+                               preexec_fn=block if how == "blocked" else None)
+    os.close(secondary)
+    try:
+        read_until(primary, lambda got: "入力してください".encode() in got,
+                   settled=ended_or_reading(process))
+        os.close(primary)  # the terminal goes
+        status = process.wait(timeout=10)
+        said = process.stderr.read()
+    finally:
+        if process.poll() is None:
+            process.kill()
+        process.stderr.close()
+    if status != 1 or b"cannot read standard input" not in said:
+        return f"SIGHUP {how}, the terminal gone: exit status {status}, said {said[:200]!r}"
+    return None
+
+
 class Signals(harness.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -263,6 +292,9 @@ class Signals(harness.TestCase):
         for number in (signal.SIGINT, signal.SIGHUP):
             with self.subTest(number.name):
                 self.assert_no_failures([ignored_stays_ignored(harness.options.program, number)])
+        for how in ("ignored", "blocked"):
+            with self.subTest(f"terminal gone, SIGHUP {how}"):
+                self.assert_no_failures([gone_while_hangup_held(harness.options.program, how)])
 
 
 if __name__ == "__main__":

@@ -55,8 +55,8 @@ std::size_t platform_read(char* into, std::size_t capacity, const char**) {
   return count;
 }
 
-bool platform_messages_in_utf8() {
-  return false;
+MessageCharset platform_message_charset() {
+  return MessageCharset::shift_jis;
 }
 
 bool platform_user_language_is_japanese() {
