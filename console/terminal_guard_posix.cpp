@@ -147,7 +147,10 @@ bool in_terminal_foreground() {
   return foreground == -1 || foreground == ::getpgrp();
 }
 
-// Only async-signal-safe calls. The reset is sent whatever was shown last:
+// Only async-signal-safe calls, but for the deadline's setitimer, which
+// POSIX does not list (its timer_settime it does); on Linux it is a plain
+// system call that touches no state of the C library. The reset is sent
+// whatever was shown last:
 // ^C, ^Z and ^\ make the terminal throw away output it has not shown yet,
 // and that may have held the program's own reset. On a plain terminal a
 // reset changes nothing.

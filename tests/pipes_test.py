@@ -53,7 +53,7 @@ def count_output_writes(program):
     """With the whole input in a file, the output is not pushed out a prompt
     at a time: the banner and the start question go first, before the first
     read, when nothing has been read yet, and the rest in a few whole
-    buffers, far fewer writes than the session's 45 prompts."""
+    buffers, far fewer writes than the session's 44 prompts."""
     with tempfile.TemporaryDirectory() as folder:
         trace = os.path.join(folder, "trace")
         session = os.path.join(folder, "session")

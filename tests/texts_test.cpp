@@ -60,7 +60,9 @@ TEST(ShiftJisTable, EveryEntryIsWhatCodePage932Says) {
 }
 
 // Every text checks itself against the table while compiling; here the
-// screens the program writes are judged by the system's converter too.
+// banner, the start question, the menu and the two information screens are
+// judged by the system's converter too (the prompts, the result boxes, the
+// hint and the goodbye only by the table).
 const std::vector<std::span<const Text>> SCREENS = {BANNER, START_PROMPT, MENU, VERSION_SCREEN,
                                                     ABOUT_SCREEN};
 

@@ -67,8 +67,9 @@ function sayProblem(typedMeanwhile) {
 
 // --- The session.
 
-// What the program has not read yet: chunks of whole lines, and whether the
-// input has ended.
+// What the program has not read yet: the chunks that the line discipline
+// handed on (whole lines, or the part of one that Ctrl+D sends), which a
+// read may split at its buffer's size; and whether the input has ended.
 let input = { chunks: [], ended: false, wake: null };
 // "loading" until the program first waits for an answer, then "running",
 // then "ended", or "failed" when it could not be loaded.
