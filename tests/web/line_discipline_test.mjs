@@ -11,11 +11,17 @@ import { createLineDiscipline } from "../../web/line_discipline.js";
 const COLUMNS = 80;
 
 // A screen as xterm.js keeps one: a cell a column, a wide character in its
-// first cell and nothing in the second, a wrap pending at the last column.
-function screen() {
+// first cell and nothing in the second, a wrap pending at the last column;
+// `height` rows of it on the screen, the rows above them its scrollback,
+// which the cursor cannot reach.
+function screen(height = Infinity) {
   const rows = [[]];
   let row = 0;
   let column = 0;
+  let top = 0;
+  const scrolled = () => {
+    top = Math.max(top, row - height + 1);
+  };
   const cellsOf = (r) => (rows[r] ||= []);
   function print(character) {
     const width = columnsOf(character.codePointAt(0));
@@ -28,6 +34,7 @@ function screen() {
     if (column + width > COLUMNS) {
       row += 1;
       column = 0;
+      scrolled();
     }
     cellsOf(row)[column] = character;
     for (let more = 1; more < width; more++) cellsOf(row)[column + more] = "";
@@ -39,7 +46,7 @@ function screen() {
       const sequence = /^\x1b\[(\d*)([AGK])/.exec(rest);
       if (sequence) {
         const count = Number(sequence[1] || 1);
-        if (sequence[2] === "A") row = Math.max(0, row - count);
+        if (sequence[2] === "A") row = Math.max(top, row - count);
         if (sequence[2] === "G") column = count - 1;
         if (sequence[2] === "K") cellsOf(row).length = Math.min(cellsOf(row).length, column);
         at += sequence[0].length;
@@ -48,13 +55,18 @@ function screen() {
       const character = String.fromCodePoint(text.codePointAt(at));
       at += character.length;
       if (character === "\r") column = 0;
-      else if (character === "\n") row += 1;
-      else print(character);
+      else if (character === "\n") {
+        row += 1;
+        scrolled();
+      } else print(character);
     }
   }
-  const text = () => rows.map((cells) => (cells || []).map((c) => c ?? " ").join("").trimEnd())
-    .join("\n").replace(/\n+$/, "");
-  return { write, text };
+  const textOf = (from) => rows.slice(from).map((cells) => (cells || [])
+    .map((c) => c ?? " ").join("").trimEnd()).join("\n").replace(/\n+$/, "");
+  // All of it, and what the screen shows.
+  const text = () => textOf(0);
+  const shown = () => textOf(top);
+  return { write, text, shown };
 }
 
 // A line discipline on that screen; `delivered` collects what the program
@@ -186,4 +198,24 @@ test("what is typed at once is echoed in one write, before the program gets it",
   discipline.typed("2\r3");
   assert.deepEqual(order, ["echo", "echo", "delivered", "echo"]);
   assert.equal(writes[1], "2\r\n");
+});
+
+test("Backspace over a line taller than the screen leaves nothing of it on the screen", () => {
+  const shown = screen(25);
+  const delivered = [];
+  const discipline = createLineDiscipline({
+    write: shown.write, deliver: (text) => delivered.push(text), columnsOf, drawsNothing,
+    columns: COLUMNS,
+  });
+  const prompt = "\n".repeat(20) + "? ";
+  shown.write(prompt);
+  discipline.shown(prompt);
+  for (const pasted of ["1".repeat(5000), "あ".repeat(2500)]) {
+    discipline.typed(pasted);
+    discipline.typed("\x7f".repeat([...pasted].length));
+    assert.equal(shown.shown().replace(/[?\s]/g, ""), "", `${pasted.length} characters erased`);
+  }
+  discipline.typed("170\r");
+  assert.deepEqual(delivered, ["170\n"]);
+  assert.match(shown.shown(), /170$/m);
 });
