@@ -58,7 +58,24 @@ function guessedFont(width, height, guess) {
 }
 
 export function createScreenSize({ terminal, holder, guess, changed }) {
-  const firstPixelRatio = window.devicePixelRatio || 1;
+  // Browser zoom as devicePixelRatio shows it, since the page loaded. A
+  // change of the ratio is zoom where the window keeps its size in device
+  // pixels (so its CSS size shrinks or grows by as much); where its CSS
+  // size stays, the window has moved to a screen of another pixel density,
+  // and the text keeps its CSS size.
+  const ratio = { zoom: 1, last: window.devicePixelRatio || 1, width: window.innerWidth };
+  function browserZoom() {
+    const now = window.devicePixelRatio || 1;
+    if (now !== ratio.last) {
+      const deviceWidth = window.innerWidth * now;
+      if (Math.abs(deviceWidth / (ratio.width * ratio.last) - 1) < 0.05) {
+        ratio.zoom *= now / ratio.last;
+      }
+      ratio.last = now;
+    }
+    ratio.width = window.innerWidth;
+    return ratio.zoom;
+  }
   let textSize = rememberedSize();
   // The font that fits 80 x 25, and the window it was fitted for.
   const fitted = { window: null, base: 0 };
@@ -105,7 +122,7 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     // font fitted to the window as it measures unzoomed is kept, so the
     // text grows with the zoom. (The holder's height with the scroll bar
     // that panning brings.)
-    const zoom = (window.devicePixelRatio || 1) / firstPixelRatio;
+    const zoom = browserZoom();
     const whole = known ? known.height : holder.offsetHeight;
     const unzoomed = [window.innerWidth * zoom, window.innerHeight * zoom].map(Math.round).join(" ");
     if (unzoomed !== fitted.window) {

@@ -519,6 +519,37 @@ def check_zoom(driver, site):
     return failures
 
 
+# Waits for `arguments[0]` animation frames.
+FRAMES = """
+const [count, done] = arguments;
+let left = count;
+const next = () => (left-- > 0 ? requestAnimationFrame(next) : done(true));
+next();"""
+
+
+def check_pixel_density(driver, site):
+    """A window that moves to a screen of another pixel density, its CSS
+    size the same, keeps its text's CSS size, also once resized a little
+    there. (Chromium only: the density is emulated through its DevTools
+    protocol.)"""
+    failures = []
+    for first, then in ((1, 2), (2, 1)):
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 1280, "height": 800, "deviceScaleFactor": first, "mobile": False})
+        failures += run_session(driver, site.url(), ONE_RESULT, ends=False)
+        before = text_size(driver)["font"]
+        for width in (1280, 1270):
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": 800, "deviceScaleFactor": then, "mobile": False})
+            # The page fits at the frame after the window's change.
+            driver.execute_async_script(FRAMES, 3)
+            after = text_size(driver)["font"]
+            if abs(after - before) > 0.1 * before:
+                failures.append(f"{first}x to {then}x, {width} CSS px wide: the text "
+                                f"{before} px -> {after} px")
+    return failures
+
+
 def check_text_size(driver, site):
     """The bar's 文字を大きく grows the text to twice its first size and
     more in a few steps, with the cursor in view, 文字を小さく takes it
@@ -558,4 +589,5 @@ CASES = {"phone": (check_phone, EVERY_ENGINE), "fit": (check_fit, EVERY_ENGINE),
          "whole_screens": (check_whole_screens, EVERY_ENGINE),
          "enlarged_screens": (check_enlarged_screens, EVERY_ENGINE),
          "text_size": (check_text_size, EVERY_ENGINE),
-         "zoom": (check_zoom, CHROMIUM_ONLY), "alignment": (check_alignment, EVERY_ENGINE)}
+         "zoom": (check_zoom, CHROMIUM_ONLY), "pixel_density": (check_pixel_density, CHROMIUM_ONLY),
+         "alignment": (check_alignment, EVERY_ENGINE)}
