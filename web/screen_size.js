@@ -64,6 +64,17 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
   // size stays, the window has moved to a screen of another pixel density,
   // and the text keeps its CSS size.
   const ratio = { zoom: 1, last: window.devicePixelRatio || 1, width: window.innerWidth };
+  // WebKit's zoom (Safari's, WebKitGTK's) leaves devicePixelRatio as it is:
+  // there it shows as the window's outer width over its layout viewport's,
+  // which zoom shrinks and a pinch does not; a window's own borders are not
+  // zoom.
+  const zoomLeavesPixelRatio = /AppleWebKit/.test(navigator.userAgent) &&
+    !/Chrome|Chromium|CriOS|Edg|Firefox|FxiOS/.test(navigator.userAgent);
+  function windowZoom() {
+    const shown = window.outerWidth / document.documentElement.clientWidth;
+    return zoomLeavesPixelRatio && Number.isFinite(shown) && shown > 0 &&
+      Math.abs(shown - 1) > 0.02 ? shown : 1;
+  }
   function browserZoom() {
     const now = window.devicePixelRatio || 1;
     if (now !== ratio.last) {
@@ -74,7 +85,7 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
       ratio.last = now;
     }
     ratio.width = window.innerWidth;
-    return ratio.zoom;
+    return ratio.zoom * windowZoom();
   }
   let textSize = rememberedSize();
   // The font that fits 80 x 25, and the window it was fitted for.
@@ -123,7 +134,10 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     // text grows with the zoom. (The holder's height with the scroll bar
     // that panning brings.)
     const zoom = browserZoom();
-    const whole = known ? known.height : holder.offsetHeight;
+    // The holder as tall as it would be unzoomed: the bar below it keeps its
+    // CSS size, so zoomed it takes more of the window.
+    const holderHeight = known ? known.height : holder.offsetHeight;
+    const whole = holderHeight + (window.innerHeight - holderHeight) * (1 - 1 / zoom);
     const unzoomed = [window.innerWidth * zoom, window.innerHeight * zoom].map(Math.round).join(" ");
     if (unzoomed !== fitted.window) {
       fitted.window = unzoomed;

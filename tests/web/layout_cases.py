@@ -6,7 +6,9 @@ keeps 80 columns and a tap opens a numeric keyboard; browser zoom and the
 bar's text-size control enlarge the text, which is remembered, with the
 cursor kept in view; every box's edge stands in its border's column, in
 the pixels drawn."""
+import os
 import re
+import subprocess
 import time
 
 from expected_screens import (TITLE, average_weight_steps, daily_calories_steps,
@@ -369,7 +371,8 @@ def out_of_view(written, number):
             failures.append(f"the number {number} in columns {found['columns']}, the view "
                             f"{left:.1f} to {right:.1f}")
     column = written["cursorColumn"]
-    cursor_shown = written["cursorRowShown"] and left - 0.01 <= column and column + 1 <= right + 0.01
+    cursor_shown = (written["cursorRowShown"] and left - 0.01 <= column
+                    and column + 1 <= right + 0.01)
     if cursor_shown == written["saysElsewhere"]:
         failures.append(f"the answer's row {'in' if cursor_shown else 'out of'} view (column "
                         f"{column}, the view {left:.1f} to {right:.1f}), and the bar says "
@@ -519,6 +522,60 @@ def check_zoom(driver, site):
     return failures
 
 
+# The text's size in device pixels, and the zoom as the window shows it
+# (WebKit's leaves devicePixelRatio at 1, Chromium's changes it too).
+DEVICE_TEXT = """
+const zoom = window.devicePixelRatio !== 1 ? window.devicePixelRatio
+  : window.outerWidth / document.documentElement.clientWidth;
+return {zoom, device: window.mirokante.terminal.options.fontSize * zoom};"""
+
+
+def pressed(keys):
+    """Keys pressed on the focused window of this test's display, as a
+    user presses them."""
+    subprocess.run([os.environ.get("XDOTOOL", "xdotool"), "key", "--clearmodifiers", keys],
+                   check=True, timeout=30)
+
+
+def check_browser_zoom(driver, site):
+    """Browser zoom pressed as a user presses it (Ctrl and + on the window,
+    in its X display): the text in device pixels follows it, within a
+    tenth, up to 300 % and down to 50 %; Ctrl+0 brings back the size of
+    100 %, also for a page loaded zoomed. (WebKit, whose window is a real
+    one under Xvfb.)"""
+    failures = []
+    emulate(driver, 1280, 800, False)
+    failures += run_session(driver, site.url(), ONE_RESULT, ends=False)
+    first = driver.execute_script(DEVICE_TEXT)
+
+    def follows(where):
+        now = {}
+
+        def settled():
+            now.update(driver.execute_script(DEVICE_TEXT))
+            return abs(now["device"] / first["device"] - now["zoom"]) <= 0.1 * now["zoom"]
+        if not wait_until(settled, SETTLE_SECONDS):
+            failures.append(f"{where}: at {now['zoom'] * 100:.0f} % the text is "
+                            f"{now['device']:.1f} device px, at 100 % {first['device']:.1f}")
+        return now["zoom"]
+    for _ in range(12):
+        pressed("ctrl+plus")
+        if follows("zoomed in") >= 2.9:
+            break
+    driver.get(site.url())
+    settles_at(driver, START)
+    follows("loaded zoomed")
+    pressed("ctrl+0")
+    follows("Ctrl+0 after a load zoomed")
+    for _ in range(8):
+        pressed("ctrl+minus")
+        if follows("zoomed out") <= 0.55:
+            break
+    pressed("ctrl+0")
+    follows("Ctrl+0")
+    return failures
+
+
 # Waits for `arguments[0]` animation frames.
 FRAMES = """
 const [count, done] = arguments;
@@ -589,5 +646,7 @@ CASES = {"phone": (check_phone, EVERY_ENGINE), "fit": (check_fit, EVERY_ENGINE),
          "whole_screens": (check_whole_screens, EVERY_ENGINE),
          "enlarged_screens": (check_enlarged_screens, EVERY_ENGINE),
          "text_size": (check_text_size, EVERY_ENGINE),
-         "zoom": (check_zoom, CHROMIUM_ONLY), "pixel_density": (check_pixel_density, CHROMIUM_ONLY),
+         "zoom": (check_zoom, CHROMIUM_ONLY),
+         "pixel_density": (check_pixel_density, CHROMIUM_ONLY),
+         "browser_zoom": (check_browser_zoom, ("webkit",)),
          "alignment": (check_alignment, EVERY_ENGINE)}
