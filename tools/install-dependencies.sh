@@ -46,5 +46,11 @@ for architecture in $(printf '%s\n' "${packages[@]}" | sed -n 's/^[^:]*:\([a-z0-
                       sort -u); do
   dpkg --add-architecture "$architecture"
 done
-apt-get update
-apt-get install -y --no-install-recommends "${packages[@]}"
+# Another install on this machine is waited for rather than failed on: one
+# of this script's (a second suite, a release beside this one) by a lock of
+# its own, as apt-get update does not wait for another's; anyone else's by
+# apt's own wait for its locks.
+exec 7>/var/lock/mirokante-install-dependencies.lock
+flock 7
+apt-get -o DPkg::Lock::Timeout=600 update
+apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${packages[@]}"
