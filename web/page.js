@@ -163,21 +163,35 @@ function writtenSince(from, to) {
 // would keep the cursor, below it, in view), and sideways where it is
 // wider; the bar says where the answer goes when that is out of view, and
 // the next key brings it back.
+// What was shown so, until the next key: the terminal laid out anew before
+// it (a window that changes size, a turned phone) shows it again so.
+let written = null;
+
 function showWritten() {
   terminal.write("", () => {
     const buffer = terminal.buffer.active;
     const cursor = buffer.baseY + buffer.cursorY;
-    const written = writtenSince(waitedAt + 1, cursor);
+    written = writtenSince(waitedAt + 1, cursor);
     waitedAt = cursor;
     window.mirokante.waitedAt = waitedAt;
-    if (cursor - written.first + 1 > terminal.rows) {
-      terminal.scrollToLine(written.first);
-    }
+    showRowsWritten();
     if (written.right > written.left) {
       size.showColumns(written);
     }
     showWhereTheAnswerGoes();
   });
+}
+
+function showRowsWritten() {
+  if (!written) {
+    return;
+  }
+  const buffer = terminal.buffer.active;
+  if (buffer.baseY + buffer.cursorY - written.first + 1 > terminal.rows) {
+    terminal.scrollToLine(written.first);
+  } else {
+    terminal.scrollToBottom();
+  }
 }
 
 function showWhereTheAnswerGoes() {
@@ -234,6 +248,7 @@ async function read(capacity) {
 }
 
 function typed(data) {
+  written = null;
   if (phase === "running") {
     discipline.typed(data);
   } else if (phase === "loading") {
@@ -354,9 +369,11 @@ terminal.onCursorMove(() => {
 terminal.onRender(showWhereTheAnswerGoes);
 holder.addEventListener("scroll", showWhereTheAnswerGoes);
 
+// After every fit: the buttons, and the rows just written in view again.
 function showTextSize() {
   larger.disabled = !size.canGrow();
   smaller.disabled = !size.canShrink();
+  showRowsWritten();
 }
 
 // The text size: the terminal keeps the focus while a session runs.

@@ -397,9 +397,17 @@ def screens_in_view(driver, site, size):
         if settles_at(driver, expected) != tidy(expected):
             failures.append(f"{size}: the screens after {typed!r} are not as expected")
             break
-        # The program waits for the next answer once the bar has been told.
+        # The program waits for the next answer once the bar has been told;
+        # then the view holds what it shows (a window still changing size
+        # is laid out anew first).
         wait_until(lambda: driver.execute_script(WAITS), SETTLE_SECONDS)
-        written = driver.execute_script(WRITTEN, answered_on + 1, number)
+        found = []
+
+        def in_view():
+            found[:] = [driver.execute_script(WRITTEN, answered_on + 1, number)]
+            return not out_of_view(found[0], number)
+        wait_until(in_view, SETTLE_SECONDS)
+        written = found[0]
         failures += [f"{size}, after {typed!r}: {failure}"
                      for failure in out_of_view(written, number)]
     return failures, written
