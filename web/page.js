@@ -174,15 +174,11 @@ function showWritten() {
     written = writtenSince(waitedAt + 1, cursor);
     waitedAt = cursor;
     window.mirokante.waitedAt = waitedAt;
-    showRowsWritten();
-    if (written.right > written.left) {
-      size.showColumns(written);
-    }
-    showWhereTheAnswerGoes();
+    showWrittenAgain();
   });
 }
 
-function showRowsWritten() {
+function showWrittenAgain() {
   if (!written) {
     return;
   }
@@ -192,6 +188,10 @@ function showRowsWritten() {
   } else {
     terminal.scrollToBottom();
   }
+  if (written.right > written.left) {
+    size.showColumns(written);
+  }
+  showWhereTheAnswerGoes();
 }
 
 function showWhereTheAnswerGoes() {
@@ -369,11 +369,13 @@ terminal.onCursorMove(() => {
 terminal.onRender(showWhereTheAnswerGoes);
 holder.addEventListener("scroll", showWhereTheAnswerGoes);
 
-// After every fit: the buttons, and the rows just written in view again.
+// After every fit: the buttons, and what was just written in view again
+// (where nothing was pressed since: a text size chosen keeps the cursor in
+// view instead, as a key does).
 function showTextSize() {
   larger.disabled = !size.canGrow();
   smaller.disabled = !size.canShrink();
-  showRowsWritten();
+  showWrittenAgain();
 }
 
 // The text size: the terminal keeps the focus while a session runs.
@@ -381,6 +383,7 @@ function showTextSize() {
 // focus, so that the next Space or Enter is the button's again.
 for (const [button, change] of [[larger, size.larger], [smaller, size.smaller]]) {
   button.addEventListener("click", (event) => {
+    written = null;
     change();
     if (phase === "running" && event.detail !== 0) {
       terminal.focus();
