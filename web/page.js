@@ -178,7 +178,7 @@ function showWritten() {
   });
 }
 
-function showWrittenAgain() {
+function showWrittenAgain(sideways = true) {
   if (!written) {
     return;
   }
@@ -188,7 +188,7 @@ function showWrittenAgain() {
   } else {
     terminal.scrollToBottom();
   }
-  if (written.right > written.left) {
+  if (sideways && written.right > written.left) {
     size.showColumns(written);
   }
   showWhereTheAnswerGoes();
@@ -369,13 +369,14 @@ terminal.onCursorMove(() => {
 terminal.onRender(showWhereTheAnswerGoes);
 holder.addEventListener("scroll", showWhereTheAnswerGoes);
 
-// After every fit: the buttons, and what was just written in view again
-// (where nothing was pressed since: a text size chosen keeps the cursor in
-// view instead, as a key does).
-function showTextSize() {
+// After every fit: the buttons, and what was just written in view again,
+// where nothing was pressed since (a text size chosen keeps the cursor in
+// view instead, as a key does); sideways only where the window kept its
+// size (zoomed, turned or resized, it keeps the cursor's column in view).
+function showTextSize(windowChanged) {
   larger.disabled = !size.canGrow();
   smaller.disabled = !size.canShrink();
-  showWrittenAgain();
+  showWrittenAgain(!windowChanged);
 }
 
 // The text size: the terminal keeps the focus while a session runs.

@@ -139,7 +139,8 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     const holderHeight = known ? known.height : holder.offsetHeight;
     const whole = holderHeight + (window.innerHeight - holderHeight) * (1 - 1 / zoom);
     const unzoomed = [window.innerWidth * zoom, window.innerHeight * zoom].map(Math.round).join(" ");
-    if (unzoomed !== fitted.window) {
+    const windowChanged = unzoomed !== fitted.window;
+    if (windowChanged) {
       fitted.window = unzoomed;
       fitted.base = fittingFont({ width: width * zoom, height: whole * zoom });
     }
@@ -154,7 +155,7 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     if (terminalWidth > width) {
       keepCursorInView();
     }
-    changed();
+    changed(windowChanged);
   }
 
   // Sideways, where the terminal is wider than its holder: the least move
