@@ -158,15 +158,15 @@ function writtenSince(from, to) {
   return { first, left: Math.min(left, right), right, number };
 }
 
+// What was shown so, until the next key: the terminal laid out anew before
+// it (a window that changes size, a turned phone) shows it again so.
+let written = null;
+
 // Once the program waits for an answer: what it wrote since the last one
 // is shown from its first row where it is taller than the view (xterm.js
 // would keep the cursor, below it, in view), and sideways where it is
 // wider; the bar says where the answer goes when that is out of view, and
 // the next key brings it back.
-// What was shown so, until the next key: the terminal laid out anew before
-// it (a window that changes size, a turned phone) shows it again so.
-let written = null;
-
 function showWritten() {
   terminal.write("", () => {
     const buffer = terminal.buffer.active;
