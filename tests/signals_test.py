@@ -224,8 +224,8 @@ def ignored_stays_ignored(program, signal_number):
 
 def gone_while_hangup_held(program, how):
     """With SIGHUP ignored (as nohup leaves it) or blocked by the parent, a
-    terminal that goes ends the run by the failed read: reported on
-    standard error (a pipe here), status 1."""
+    terminal that goes ends the run by the failed read or write: reported
+    on standard error (a pipe here), status 1."""
     primary, secondary = quiet_terminal()
     held = "trap '' HUP; " if how == "ignored" else ""
     command = ["sh", "-c", held + 'exec "$@"', "sh", *program]
@@ -246,7 +246,10 @@ def gone_while_hangup_held(program, how):
         if process.poll() is None:
             process.kill()
         process.stderr.close()
-    if status != 1 or b"cannot read standard input" not in said:
+    # Its read fails, or its write where it had not written all yet (under
+    # an emulator, whose waits cannot be seen from here).
+    if status != 1 or not (b"cannot read standard input" in said
+                           or b"cannot write standard output" in said):
         return f"SIGHUP {how}, the terminal gone: exit status {status}, said {said[:200]!r}"
     return None
 

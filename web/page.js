@@ -171,14 +171,14 @@ function showWritten() {
   terminal.write("", () => {
     const buffer = terminal.buffer.active;
     const cursor = buffer.baseY + buffer.cursorY;
-    written = writtenSince(waitedAt + 1, cursor);
+    written = { ...writtenSince(waitedAt + 1, cursor), sideways: true };
     waitedAt = cursor;
     window.mirokante.waitedAt = waitedAt;
     showWrittenAgain();
   });
 }
 
-function showWrittenAgain(sideways = true) {
+function showWrittenAgain() {
   if (!written) {
     return;
   }
@@ -188,7 +188,7 @@ function showWrittenAgain(sideways = true) {
   } else {
     terminal.scrollToBottom();
   }
-  if (sideways && written.right > written.left) {
+  if (written.sideways && written.right > written.left) {
     size.showColumns(written);
   }
   showWhereTheAnswerGoes();
@@ -372,11 +372,15 @@ holder.addEventListener("scroll", showWhereTheAnswerGoes);
 // After every fit: the buttons, and what was just written in view again,
 // where nothing was pressed since (a text size chosen keeps the cursor in
 // view instead, as a key does); sideways only where the window kept its
-// size (zoomed, turned or resized, it keeps the cursor's column in view).
+// size since (zoomed, turned or resized, it keeps the cursor's column in
+// view from then on, whatever fits follow).
 function showTextSize(windowChanged) {
   larger.disabled = !size.canGrow();
   smaller.disabled = !size.canShrink();
-  showWrittenAgain(!windowChanged);
+  if (written && windowChanged) {
+    written.sideways = false;
+  }
+  showWrittenAgain();
 }
 
 // The text size: the terminal keeps the focus while a session runs.

@@ -88,8 +88,9 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     return ratio.zoom * windowZoom();
   }
   let textSize = rememberedSize();
-  // The font that fits 80 x 25, and the window it was fitted for.
-  const fitted = { window: null, base: 0 };
+  // The font that fits 80 x 25, the window it was fitted for as it would
+  // measure unzoomed, and as it measured (zoom changes that alone).
+  const fitted = { window: null, base: 0, measured: null };
 
   function cell() {
     const screen = terminal.element.querySelector(".xterm-screen");
@@ -139,8 +140,10 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     const holderHeight = known ? known.height : holder.offsetHeight;
     const whole = holderHeight + (window.innerHeight - holderHeight) * (1 - 1 / zoom);
     const unzoomed = [window.innerWidth * zoom, window.innerHeight * zoom].map(Math.round).join(" ");
-    const windowChanged = unzoomed !== fitted.window;
-    if (windowChanged) {
+    const windowNow = `${window.innerWidth} ${window.innerHeight}`;
+    const windowChanged = windowNow !== fitted.measured;
+    fitted.measured = windowNow;
+    if (unzoomed !== fitted.window) {
       fitted.window = unzoomed;
       fitted.base = fittingFont({ width: width * zoom, height: whole * zoom });
     }

@@ -52,20 +52,16 @@ self.addEventListener("fetch", (event) => {
   if (request.method !== "GET" || url.origin !== self.location.origin) {
     return;
   }
-  event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
-    // The site's folder itself is its index.html, with or without a query.
-    const folder = url.origin + url.pathname === self.registration.scope;
-    const asked = folder ? new URL("index.html", self.registration.scope).href : request;
-    const kept = await cache.match(asked, { ignoreSearch: true });
-    if (kept) {
-      return kept;
-    }
-    const file = new URL(folder ? asked : request.url);
-    file.search = "";
-    if (LISTED.has(file.href)) {
-      event.waitUntil(refill());
-    }
-    return fetch(request);
-  })());
+  // The site's folder itself is its index.html, with or without a query.
+  const folder = url.origin + url.pathname === self.registration.scope;
+  const asked = folder ? new URL("index.html", self.registration.scope).href : request;
+  const file = new URL(folder ? asked : request.url);
+  file.search = "";
+  const kept = caches.open(CACHE).then((cache) => cache.match(asked, { ignoreSearch: true }));
+  event.respondWith(kept.then((found) => found || fetch(request)));
+  // Told while the event is handled, as every browser allows: a listed
+  // file missing from the cache starts the refill, which the worker stays
+  // for.
+  event.waitUntil(kept.then((found) => (found || !LISTED.has(file.href) ? null : refill()),
+    () => null));
 });

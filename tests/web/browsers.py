@@ -117,6 +117,16 @@ def serve(folder, slow=(), missing=(), mistyped=(), broken=()):
     return Site(folder, slow, missing, mistyped=mistyped, broken=broken)
 
 
+# How long a script that waits for the page (its worker's update, say) may
+# take before the driver gives up: a busy machine's, not a quiet one's.
+SCRIPT_SECONDS = 120
+
+
+def with_script_time(driver):
+    driver.set_script_timeout(SCRIPT_SECONDS)
+    return driver
+
+
 def chromium(*flags):
     options = webdriver.ChromeOptions()
     options.binary_location = os.environ.get("CHROMIUM", "/usr/bin/chromium")
@@ -130,7 +140,7 @@ def chromium(*flags):
         options.add_argument("--no-sandbox")  # Chromium does not start as root without it
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = os.environ.get("CHROMEDRIVER", "/usr/bin/chromedriver")
-    return webdriver.Chrome(service=Service(driver), options=options)
+    return with_script_time(webdriver.Chrome(service=Service(driver), options=options))
 
 
 class Display:
@@ -161,6 +171,7 @@ def webkit():
     driver = webdriver.WebKitGTK(
         executable_path=os.environ.get("WEBKITWEBDRIVER", "/usr/bin/WebKitWebDriver"),
         options=options)
+    with_script_time(driver)
     quit_driver = driver.quit
 
     def quit_both():
