@@ -357,15 +357,20 @@ check "SHA256SUMS in byte order, every archive's folders 0755 and its files 0644
   python3 "$top/tests/archive_modes.py" --dist "$dist"
 
 # Killed while it builds, a release takes its builds with it, leaves its
-# locks free and no artefact under its name that is not whole.
+# locks free and no artefact under its name that is not whole. (The
+# shadowing headers go first: without the releaser's excludes file, one
+# would be an untracked file, which the release refuses at once.)
+rm -rf "$copy/menu/menu" "$copy/measures/measures"
 (cd "$copy" && exec bash tools/release.sh "$work/dist-killed" >"$work/killed.log" 2>&1) &
 killed=$!
 for _ in $(seq 1200); do [ -d "$copy/build-release/windows-x64" ] && break; sleep 0.1; done
 sleep 2
 kill -TERM "$killed"
 wait "$killed"
+killed_status=$?
 check "a release killed while it builds leaves no build running, its locks free and only whole artefacts" \
-  sh -c "! pgrep -f '$copy/[b]uild-release' >/dev/null || { pgrep -af '$copy/[b]uild-release'; exit 1; }
+  sh -c "[ $killed_status -eq 143 ] || { echo 'the release ended with status $killed_status'; tail -n 20 '$work/killed.log'; exit 1; }
+    ! pgrep -f '$copy/[b]uild-release' >/dev/null || { pgrep -af '$copy/[b]uild-release'; exit 1; }
     flock -n '$copy/.git/mirokante-release.lock' true && flock -n '$work/dist-killed' true &&
     [ -z \"\$(find '$work/dist-killed' -name '.mirokante-release.*')\" ] &&
     for file in '$work/dist-killed'/*; do
