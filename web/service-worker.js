@@ -58,7 +58,9 @@ self.addEventListener("fetch", (event) => {
   const file = new URL(folder ? asked : request.url);
   file.search = "";
   const kept = caches.open(CACHE).then((cache) => cache.match(asked, { ignoreSearch: true }));
-  event.respondWith(kept.then((found) => found || fetch(request)));
+  // Once more where the network failed the first time (a kept connection
+  // the server had closed): a navigation that fails here is an error page.
+  event.respondWith(kept.then((found) => found || fetch(request).catch(() => fetch(request))));
   // Told while the event is handled, as every browser allows: a listed
   // file missing from the cache starts the refill, which the worker stays
   // for.
