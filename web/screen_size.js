@@ -41,9 +41,15 @@ function remember(index) {
   }
 }
 
+// The bar below the terminal grows with the text size too (page.css).
+function showBarAt(index) {
+  document.documentElement.style.setProperty("--text-size", String(TEXT_SIZES[index]));
+}
+
 // The size to open the terminal at, before it can measure: `font` is its
 // font family.
 export function firstSize(holder, font) {
+  showBarAt(rememberedSize());
   const guess = cellAt100(font);
   const holderSize = { width: holder.clientWidth, height: holder.clientHeight };
   const fontSize = guessedFont(holderSize.width, holderSize.height, guess);
@@ -57,13 +63,33 @@ function guessedFont(width, height, guess) {
   return Math.max(LEGIBLE, Math.floor(Math.min(across, down) * 10) / 10);
 }
 
+// Chromium's zoom levels, and the pixel densities of screens.
+const ZOOM_LEVELS = [0.25, 1 / 3, 0.5, 2 / 3, 0.75, 0.8, 0.9, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4, 5];
+const SCREEN_DENSITIES = [1, 1.25, 1.5, 1.75, 2, 2.25, 2.5, 2.625, 2.75, 3, 3.5, 4];
+const near = (value, to) => Math.abs(value / to - 1) < 0.03;
+
+// The zoom a page was loaded at in Chromium (the site's remembered zoom, or
+// the browser's default): its window's outer width counts screen pixels,
+// its inner width CSS pixels. That ratio is taken for zoom only where it
+// is one of the browser's levels and the pixel ratio is that level times a
+// screen's density, which a side panel narrowing the page never makes.
+function zoomAtLoad() {
+  if (!/Chrome|Chromium/.test(navigator.userAgent) || /Firefox/.test(navigator.userAgent)) {
+    return 1;
+  }
+  const shown = window.outerWidth / window.innerWidth;
+  const level = ZOOM_LEVELS.find((zoom) => near(shown, zoom));
+  const density = (window.devicePixelRatio || 1) / (level || 1);
+  return level && SCREEN_DENSITIES.some((screen) => near(density, screen)) ? level : 1;
+}
+
 export function createScreenSize({ terminal, holder, guess, changed }) {
-  // Browser zoom as devicePixelRatio shows it, since the page loaded. A
+  // Browser zoom: the page's at load, then as devicePixelRatio shows it. A
   // change of the ratio is zoom where the window keeps its size in device
   // pixels (so its CSS size shrinks or grows by as much); where its CSS
   // size stays, the window has moved to a screen of another pixel density,
   // and the text keeps its CSS size.
-  const ratio = { zoom: 1, last: window.devicePixelRatio || 1, width: window.innerWidth };
+  const ratio = { zoom: zoomAtLoad(), last: window.devicePixelRatio || 1, width: window.innerWidth };
   // WebKit's zoom (Safari's, WebKitGTK's) leaves devicePixelRatio as it is:
   // there it shows as the window's outer width over its layout viewport's,
   // which zoom shrinks and a pinch does not; a window's own borders are not
@@ -122,6 +148,18 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     }
   }
 
+  // The holder's height with the bar at the first text size, where it is
+  // `measured` at the text size chosen.
+  function heightAtFirstSize(measured) {
+    if (textSize === 0) {
+      return measured;
+    }
+    showBarAt(0);
+    const height = holder.offsetHeight;
+    showBarAt(textSize);
+    return height;
+  }
+
   // `known`: the holder's size where it was just measured, so that the
   // first fit, before the first frame, lays nothing out again.
   function fit(known) {
@@ -135,16 +173,17 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     // text grows with the zoom. (The holder's height with the scroll bar
     // that panning brings.)
     const zoom = browserZoom();
-    // The holder as tall as it would be unzoomed: the bar below it keeps its
-    // CSS size, so zoomed it takes more of the window.
-    const holderHeight = known ? known.height : holder.offsetHeight;
-    const whole = holderHeight + (window.innerHeight - holderHeight) * (1 - 1 / zoom);
     const unzoomed = [window.innerWidth * zoom, window.innerHeight * zoom].map(Math.round).join(" ");
     const windowNow = `${window.innerWidth} ${window.innerHeight}`;
     const windowChanged = windowNow !== fitted.measured;
     fitted.measured = windowNow;
     if (unzoomed !== fitted.window) {
       fitted.window = unzoomed;
+      // The holder as tall as it would be unzoomed, beside the bar as it is
+      // at the first text size: the bar keeps its CSS size when zoomed, so
+      // that it takes more of the window, and it grows with the text size.
+      const holderHeight = heightAtFirstSize(known ? known.height : holder.offsetHeight);
+      const whole = holderHeight + (window.innerHeight - holderHeight) * (1 - 1 / zoom);
       fitted.base = fittingFont({ width: width * zoom, height: whole * zoom });
     }
     const base = fitted.base;
@@ -225,6 +264,7 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     if (next !== textSize) {
       textSize = next;
       remember(textSize);
+      showBarAt(textSize);
       fit();
     }
   }

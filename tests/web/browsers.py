@@ -1,7 +1,7 @@
 """What the page's tests drive: a local server for the site, and a browser,
-Debian's Chromium (headless, through chromedriver) or WebKit (WebKitGTK's
-MiniBrowser through WebKitWebDriver, in an Xvfb display of its own), both
-through Debian's python3-selenium, or Firefox (headless, through WebDriver
+Debian's Chromium (headless, or in an Xvfb display of its own, through
+chromedriver) or WebKit (WebKitGTK's MiniBrowser through WebKitWebDriver,
+in an Xvfb display of its own), both through Debian's python3-selenium, or Firefox (headless, through WebDriver
 BiDi: firefox.py); and windows of a given size in each."""
 import gzip
 import http.server
@@ -127,20 +127,46 @@ def with_script_time(driver):
     return driver
 
 
-def chromium(*flags):
+def chromium(*flags, windowed=False):
+    """Headless, or `windowed`: a window of its own in an Xvfb display,
+    which takes keys as a user presses them (browser zoom)."""
     options = webdriver.ChromeOptions()
     options.binary_location = os.environ.get("CHROMIUM", "/usr/bin/chromium")
     # No GPU here: WebGL, which draws the terminal's cells on their grid,
     # comes from Chromium's software renderer.
-    for flag in ("--headless", "--disable-gpu", "--enable-unsafe-swiftshader", "--disable-quic",
+    for flag in ("--disable-gpu", "--enable-unsafe-swiftshader", "--disable-quic",
                  "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", *flags):
         options.add_argument(flag)
+    options.add_argument("--window-position=0,0" if windowed else "--headless")
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium does not start as root without it
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    driver = os.environ.get("CHROMEDRIVER", "/usr/bin/chromedriver")
-    return with_script_time(webdriver.Chrome(service=Service(driver), options=options))
+    display = Display() if windowed else None
+    if display:
+        os.environ["DISPLAY"] = display.name
+    try:
+        driver = webdriver.Chrome(
+            service=Service(os.environ.get("CHROMEDRIVER", "/usr/bin/chromedriver")),
+            options=options)
+    except BaseException:
+        if display:
+            display.close()
+        raise
+    driver.windowed = windowed
+    if display:
+        closing_with(driver, display)
+    return with_script_time(driver)
+
+
+def closing_with(driver, display):
+    """The display closes when the driver quits."""
+    quit_driver = driver.quit
+
+    def quit_both():
+        quit_driver()
+        display.close()
+    driver.quit = quit_both
 
 
 class Display:
@@ -171,14 +197,8 @@ def webkit():
     driver = webdriver.WebKitGTK(
         executable_path=os.environ.get("WEBKITWEBDRIVER", "/usr/bin/WebKitWebDriver"),
         options=options)
-    with_script_time(driver)
-    quit_driver = driver.quit
-
-    def quit_both():
-        quit_driver()
-        display.close()
-    driver.quit = quit_both
-    return driver
+    closing_with(driver, display)
+    return with_script_time(driver)
 
 
 # The engines that the cases run in, and those that only Chromium's own
@@ -195,8 +215,12 @@ def firefox():
     return Firefox()
 
 
-def browser(engine="chromium"):
-    return {"chromium": chromium, "webkit": webkit, "firefox": firefox}[engine]()
+def browser(engine="chromium", windowed=False):
+    """The engine's browser; `windowed`, one whose window takes keys as a
+    user presses them (WebKit's always does)."""
+    if engine == "chromium":
+        return chromium(windowed=windowed)
+    return {"webkit": webkit, "firefox": firefox}[engine]()
 
 
 def is_chromium(driver):
@@ -212,7 +236,7 @@ def emulate(driver, width, height, phone, pixel_ratio=3):
     it a phone's where asked (touch, `pixel_ratio` device pixels to a CSS
     pixel, the layout at the device's width); WebKitGTK has no phones, so
     there it is a desktop window whose page is that size."""
-    if is_chromium(driver):
+    if is_chromium(driver) and not getattr(driver, "windowed", False):
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": pixel_ratio if phone else 1,
             "mobile": phone})
@@ -223,8 +247,9 @@ def emulate(driver, width, height, phone, pixel_ratio=3):
         # has no touch to emulate through BiDi).
         driver.set_viewport(width, height, pixel_ratio if phone else 1)
         return
-    # The window's frame and toolbar take some of its size: grow it by
-    # what the page lacks. MiniBrowser's window is never narrower than its
+    # A real window (WebKit's, or a windowed Chromium's, whose zoom the
+    # emulation would hide): its frame and toolbar take some of its size,
+    # so it is grown by what the page lacks. MiniBrowser's window is never narrower than its
     # toolbar (447 px), so an upright phone's page is that wide there.
     driver.set_window_size(width, height)
     for _ in range(10):

@@ -15,7 +15,7 @@ from expected_screens import (TITLE, average_weight_steps, daily_calories_steps,
                               every_screen_steps, menu, obesity_steps, quit_text)
 from harness import wait_until
 
-from browsers import CHROMIUM_ONLY, EVERY_ENGINE, emulate, is_chromium
+from browsers import CHROMIUM_ONLY, EVERY_ENGINE, FOCUSED_WINDOWS, emulate, is_chromium
 from page_driver import (PIXELS, SETTLE_SECONDS, START, ended_shown, run_session, screenshot,
                          settles_at, tidy, type_line)
 
@@ -482,7 +482,8 @@ const screen = document.querySelector('.xterm-screen');
 const cell = parseFloat(screen.style.width) / terminal.cols;
 const x = buffer.cursorX * cell - holder.scrollLeft;
 return {device: terminal.options.fontSize * window.devicePixelRatio,
-        font: terminal.options.fontSize, cursorInView: x >= 0 && x + cell <= holder.clientWidth,
+        font: terminal.options.fontSize,
+        bar: parseFloat(getComputedStyle(document.getElementById('bar')).fontSize), cursorInView: x >= 0 && x + cell <= holder.clientWidth,
         pans: holder.scrollWidth > holder.clientWidth,
         pageScrolled: window.scrollX !== 0 || window.scrollY !== 0,
         larger: !document.querySelector('[aria-label="文字を大きく"]').disabled,
@@ -545,12 +546,23 @@ def pressed(keys):
                    check=True, timeout=30)
 
 
+def zoom_pressed(driver, keys, seconds=3):
+    """`keys` pressed, and the zoom once the page has taken it (the same
+    if it has not changed within `seconds`: the browser's least or
+    most)."""
+    before = driver.execute_script(DEVICE_TEXT)["zoom"]
+    pressed(keys)
+    wanted = (lambda zoom: abs(zoom - 1) < 0.01) if keys == "ctrl+0" else (lambda zoom: zoom != before)
+    wait_until(lambda: wanted(driver.execute_script(DEVICE_TEXT)["zoom"]), seconds)
+    return driver.execute_script(DEVICE_TEXT)["zoom"]
+
+
 def check_browser_zoom(driver, site):
     """Browser zoom pressed as a user presses it (Ctrl and + on the window,
     in its X display): the text in device pixels follows it, within a
-    tenth, up to 300 % and down to 50 %; Ctrl+0 brings back the size of
-    100 %, also for a page loaded zoomed. (WebKit, whose window is a real
-    one under Xvfb.)"""
+    tenth, up to 300 % and down to 50 % (or the browser's least); Ctrl+0
+    brings back the size of 100 %, also for a page loaded at the zoom the
+    browser keeps for its site."""
     failures = []
     emulate(driver, 1280, 800, False)
     failures += run_session(driver, site.url(), ONE_RESULT, ends=False)
@@ -566,22 +578,72 @@ def check_browser_zoom(driver, site):
             failures.append(f"{where}: at {now['zoom'] * 100:.0f} % the text is "
                             f"{now['device']:.1f} device px, at 100 % {first['device']:.1f}")
         return now["zoom"]
-    for _ in range(12):
-        pressed("ctrl+plus")
-        if follows("zoomed in") >= 2.9:
-            break
+
+    def zoomed(keys, where, until):
+        """`keys` pressed until `until(zoom)` or the zoom no longer changes."""
+        zoom = 1
+        for _ in range(12):
+            last, zoom = zoom, zoom_pressed(driver, keys)
+            follows(where)
+            if until(zoom) or zoom == last:
+                break
+        return zoom
+    zoom = zoomed("ctrl+plus", "zoomed in", lambda zoom: zoom >= 2.9)
+    if zoom < 2.9:
+        failures.append(f"Ctrl and + zoomed the page to {zoom * 100:.0f} % only")
     driver.get(site.url())
     settles_at(driver, START)
     follows("loaded zoomed")
-    pressed("ctrl+0")
+    if abs(zoom_pressed(driver, "ctrl+0") - 1) > 0.01:
+        failures.append("Ctrl+0 did not take the page back to 100 %")
     follows("Ctrl+0 after a load zoomed")
-    for _ in range(8):
-        pressed("ctrl+minus")
-        if follows("zoomed out") <= 0.55:
-            break
-    pressed("ctrl+0")
+    # MiniBrowser's least zoom is 58 %.
+    zoom = zoomed("ctrl+minus", "zoomed out", lambda zoom: zoom <= 0.55)
+    if zoom > 0.6:
+        failures.append(f"Ctrl and - zoomed the page out to {zoom * 100:.0f} % only")
+    zoom_pressed(driver, "ctrl+0")
     follows("Ctrl+0")
     return failures
+
+
+# Browser zoom to enlarge the text with, and the windows to do it in.
+ZOOMS = (1.25, 2, 3)
+ZOOMED_SIZES = ((1280, 800), (1920, 1080))
+
+
+def zoomed_to(driver, level):
+    """Ctrl and + until the page is zoomed to `level` or more (or as near
+    as the browser's steps come: WebKit's are of 20 %); the zoom."""
+    zoom = driver.execute_script(DEVICE_TEXT)["zoom"]
+    for _ in range(12):
+        if zoom >= level * 0.97:
+            break
+        zoom = zoom_pressed(driver, "ctrl+plus")
+    return zoom
+
+
+def check_zoomed_screens(driver, site):
+    """Zoomed by the browser from 125 % to 300 % (Ctrl and +, the page then
+    loaded at the zoom the browser keeps for its site): after every answer
+    the screen just written is shown from its first row, the result's
+    number is on screen, and the bar says where the answer goes while its
+    row is out of view."""
+    failures = []
+    for width, height in ZOOMED_SIZES:
+        emulate(driver, width, height, False)
+        driver.get(site.url())
+        settles_at(driver, START)
+        for level in ZOOMS:
+            zoom = zoomed_to(driver, level)
+            if zoom < level * 0.97:
+                failures.append(f"{width} x {height}: Ctrl and + zoomed to {zoom * 100:.0f} % only")
+            found, _ = screens_in_view(driver, site, f"{width} x {height} at {zoom * 100:.0f} %")
+            failures += found
+        zoom_pressed(driver, "ctrl+0")
+    return failures
+
+
+check_browser_zoom.windowed = check_zoomed_screens.windowed = True
 
 
 # Waits for `arguments[0]` animation frames.
@@ -617,8 +679,9 @@ def check_pixel_density(driver, site):
 
 def check_text_size(driver, site):
     """The bar's 文字を大きく grows the text to twice its first size and
-    more in a few steps, with the cursor in view, 文字を小さく takes it
-    back, and the size chosen holds at the next visit."""
+    more in a few steps, with the cursor in view and the bar's own text
+    grown as much, 文字を小さく takes it back, and the size chosen holds at
+    the next visit."""
     failures = []
     for width, height, phone in ((1280, 800, False), (390, 844, True)):
         size = f"{width} x {height}"
@@ -634,6 +697,10 @@ def check_text_size(driver, site):
             failures.append(f"{size}: {steps} steps grow {first['font']} px to {grown['font']}")
         if not grown["cursorInView"] or grown["pageScrolled"]:
             failures.append(f"{size}: grown, {grown}")
+        bar_grown = grown["bar"] / first["bar"]
+        if abs(bar_grown / (grown["font"] / first["font"]) - 1) > 0.1:
+            failures.append(f"{size}: the text grown {grown['font'] / first['font']:.2f} times, "
+                            f"the bar's {bar_grown:.2f} times")
         driver.get(site.url())
         settles_at(driver, START)
         if text_size(driver)["font"] != grown["font"]:
@@ -656,5 +723,6 @@ CASES = {"phone": (check_phone, EVERY_ENGINE), "fit": (check_fit, EVERY_ENGINE),
          "text_size": (check_text_size, EVERY_ENGINE),
          "zoom": (check_zoom, CHROMIUM_ONLY),
          "pixel_density": (check_pixel_density, CHROMIUM_ONLY),
-         "browser_zoom": (check_browser_zoom, ("webkit",)),
+         "browser_zoom": (check_browser_zoom, FOCUSED_WINDOWS),
+         "zoomed_screens": (check_zoomed_screens, FOCUSED_WINDOWS),
          "alignment": (check_alignment, EVERY_ENGINE)}

@@ -31,7 +31,7 @@ class WebCase(harness.TestCase):
         if engine not in engines:
             self.skipTest(f"{case} runs in {', '.join(engines)} only")
         try:
-            driver = browser(engine)
+            driver = browser(engine, windowed=getattr(check, "windowed", False))
         except WebDriverException as error:
             if engine == "chromium" and hasattr(os, "geteuid") and os.geteuid() != 0:
                 # Chromium's sandbox needs user namespaces (or its setuid
