@@ -22,7 +22,7 @@ import time
 
 import harness
 from expected_screens import COLOURED_LINES as COLOURED, continue_prompt, menu
-from harness import (catches, is_stopped, quiet_terminal, screen_lines,
+from harness import (catches, colour_name, colour_names, is_stopped, quiet_terminal, screen_lines,
                      terminal_environment, wait_until, waiting)
 
 ROUNDS = 500
@@ -92,11 +92,12 @@ def race(program, stops, seed, rounds):
     coloured_seen = 0
     for text, seen in ((text.strip(), seen) for text, seen in lines):
         if text in PLAIN and seen != {None}:
-            failures.append(f"plain {text!r} was shown in {seen}")
+            failures.append(f"plain {text!r} was shown in {colour_names(seen)}")
         elif text in COLOURED:
             coloured_seen += 1
             if seen != {COLOURED[text]}:
-                failures.append(f"{text!r} was shown in {seen}, not {COLOURED[text]!r}")
+                failures.append(f"{text!r} was shown in {colour_names(seen)}, not "
+                                f"{colour_name(COLOURED[text])}")
     if coloured_seen < 100:
         failures.append(f"only {coloured_seen} coloured lines were seen")
     return failures

@@ -47,6 +47,8 @@ def quick_start_failures(readme):
         return ["README.md: the first section is not a quick start of exactly two sh blocks"]
     if "./build/mirokante" not in quick_start[0] or "BUILD_TESTING=OFF" not in quick_start[0]:
         failures.append("README.md: the first command does not build and start the program alone")
+    if not quick_start[0].startswith("tools/install-dependencies.sh build &&"):
+        failures.append("README.md: the first command does not install what building needs first")
     if "install-dependencies.sh" not in quick_start[1] or "--preset default" not in quick_start[1]:
         failures.append("README.md: the second command does not install and run the tests")
     return failures

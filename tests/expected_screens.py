@@ -196,6 +196,29 @@ def every_screen_steps(in_colour=plain):
             back, ("0", quit_text)]
 
 
+# The model's screens by name, for a failure to say where the line it
+# expected comes from; a result box with its number as any number.
+NAMED_SCREENS = {
+    "banner": banner, "start_question": start_question, "menu": menu, "quit_text": quit_text,
+    "declined_text": declined_text, "not_a_number_hint": not_a_number_hint,
+    "continue_prompt": continue_prompt(1), "version": version, "about": about,
+    "height_prompt": height_prompt, "weight_prompt": weight_prompt,
+    "average_weight_box": average_weight_box(0), "daily_calories_box": daily_calories_box(0),
+    "obesity_box": obesity_box(0)}
+
+
+def screens_holding(line):
+    """The names of the model's screens that hold `line` (its blanks at
+    either end and its numbers aside)."""
+    def bare(text):
+        return re.sub(r"-?[0-9]+", "#", text.strip())
+    wanted = bare(line)
+    if not wanted:
+        return []
+    return [name for name, screen in NAMED_SCREENS.items()
+            if any(bare(row) == wanted for row in screen.splitlines())]
+
+
 def menu_choices(steps):
     """The codes a session of `steps` types at the menu."""
     return [int(typed) for (_, shown), (typed, _) in zip(steps, steps[1:])

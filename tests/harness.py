@@ -294,6 +294,39 @@ def screen_lines(transcript):
     return lines, text.strip(" ")
 
 
+# The SGR foreground numbers by the console colour names the program uses
+# (its CYAN is green and blue, ANSI's 36).
+COLOUR_NAMES = {0: "reset", 30: "black", 31: "dark red", 32: "dark green", 33: "dark yellow",
+                34: "dark blue", 35: "dark magenta", 36: "cyan", 37: "grey", 39: "own",
+                90: "dark grey", 91: "red", 92: "green", 93: "yellow", 94: "blue",
+                95: "magenta", 96: "bright cyan", 97: "white"}
+
+
+def colour_name(code):
+    """An SGR number by name and number, "cyan (36)"; None is the
+    terminal's own colour."""
+    if code is None:
+        return "own"
+    return f"{COLOUR_NAMES.get(code, 'colour')} ({code})"
+
+
+def colour_names(codes):
+    """A set of colours (screen_lines' or a test's), by name, in order."""
+    ordered = sorted(codes, key=lambda code: -1 if code is None else code)
+    return ", ".join(colour_name(code) for code in ordered) or "none"
+
+
+def readable(line):
+    """A line with its colour sequences as ⟨cyan (36)⟩ and any other control
+    character escaped, so that a failure shows plain text on a terminal
+    and leaves nothing coloured after it."""
+    def sgr(match):
+        codes = [int(code) for code in match.group(1).split(";") if code] or [0]
+        return "⟨" + ", ".join(colour_name(code) for code in codes) + "⟩"
+    line = SGR.sub(sgr, line)
+    return "".join(c if c.isprintable() or c == "\t" else repr(c)[1:-1] for c in line)
+
+
 def as_text(data, like=None):
     """Bytes as text, in the encoding the program wrote them in (that of
     `like`, the expected bytes, where given): UTF-8 or Shift_JIS; and its
@@ -336,13 +369,20 @@ def first_difference(got, expected):
             return "(nothing more)"
         item = items[at]
         if isinstance(item, tuple) and len(item) == 2 and isinstance(item[1], frozenset):
-            colours = ", ".join("own" if c is None else str(c) for c in sorted(
-                item[1], key=lambda c: -1 if c is None else c))
-            return f"{item[0]}    (colours: {colours or 'none'})"
+            return f"{item[0]}    (colours: {colour_names(item[1])})"
         return repr(item)
-    return (f"differ first at line {at + 1} of {len(expected)} (got {len(got)})\n"
-            f"  expected: {shown(expected)}\n"
-            f"  got:      {shown(got)}")
+    difference = (f"differ first at line {at + 1} of {len(expected)} (got {len(got)})\n"
+                  f"  expected: {shown(expected)}\n"
+                  f"  got:      {shown(got)}")
+    # Where the texts differ, their first differing character marked.
+    texts = [items[at][0] if at < len(items) and isinstance(items[at], tuple) else None
+             for items in (expected, got)]
+    if None not in texts and texts[0] != texts[1]:
+        column = display_columns(texts[0][:first_mismatch(texts[1], texts[0])])
+        difference += f"\n            {' ' * column}^ (column {column + 1})"
+    if texts[0] is not None:
+        difference += model_source(texts[0])
+    return difference
 
 
 def differing_line(got, expected):
@@ -358,10 +398,19 @@ def differing_line(got, expected):
     expected_lines = expected_text.replace("\r\n", "\n").split("\n")
     got_lines = got_text.replace("\r\n", "\n").split("\n")
     line = first_mismatch(got_lines, expected_lines)
-    wanted = expected_lines[line] if line < len(expected_lines) else "(the output ends)"
-    shown = got_lines[line] if line < len(got_lines) else "(the output ends)"
+    wanted = readable(expected_lines[line]) if line < len(expected_lines) else "(the output ends)"
+    shown = readable(got_lines[line]) if line < len(got_lines) else "(the output ends)"
     column = display_columns(wanted[:first_mismatch(shown, wanted)])
+    source = model_source(SGR.sub("", expected_lines[line]) if line < len(expected_lines) else "")
     return (f"differs at line {line + 1}, column {column + 1} ({encoding}, {ends} line ends)",
             f"  expected: {wanted}\n"
             f"  got:      {shown}\n"
-            f"            {' ' * column}^")
+            f"            {' ' * column}^{source}")
+
+
+def model_source(line):
+    """Where an expected line comes from in the model, said for a failure:
+    the screens of expected_screens that hold it."""
+    from expected_screens import screens_holding
+    names = screens_holding(line)
+    return f"\n  (expected from the model's {', '.join(names)})" if names else ""

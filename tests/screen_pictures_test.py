@@ -28,8 +28,9 @@ class ScreenPictures(harness.TestCase):
             elif not (kept / name).exists():
                 failures.append(f"docs/screens/{name}: missing")
             elif (kept / name).read_bytes() != drawn[name]:
-                failures.append(f"docs/screens/{name}: differs from the screen the program "
-                                "shows now")
+                failures.append(f"docs/screens/{name} (expected: as the program draws it now) "
+                                + harness.first_difference((kept / name).read_bytes(),
+                                                           drawn[name]))
         self.assert_no_failures(failures, "regenerate them with: /usr/bin/python3 "
                                 "tools/screen_pictures.py --program build/mirokante "
                                 "--out docs/screens")

@@ -22,9 +22,9 @@ import time
 
 import harness
 from expected_screens import COLOURED_LINES
-from harness import (SGR, catches, child_of, ended_or_reading, is_stopped, job_control_shell,
-                     proc_status, quiet_terminal, read_until, screen_lines, signal_in_mask,
-                     terminal_environment, wait_until, waiting)
+from harness import (SGR, catches, child_of, colour_name, colour_names, ended_or_reading,
+                     is_stopped, job_control_shell, proc_status, quiet_terminal, read_until,
+                     screen_lines, signal_in_mask, terminal_environment, wait_until, waiting)
 
 TRIES = 12
 STOP_TRIES = 6
@@ -101,14 +101,15 @@ def stop_and_continue(program, chance):
     if not [colour for colour in colours if colour != "0"]:
         return "SIGTSTP: no colour was seen before the stop"
     if colours[-1] != "0":
-        return f"SIGTSTP: the terminal was left in {colours[-1]!r} at the shell's prompt"
+        return (f"SIGTSTP: the terminal was left in SGR {colours[-1]!r} at the shell's prompt")
     coloured_seen = 0
     for text, seen in screen_lines((stopped + resumed).decode("utf-8", "replace"))[0]:
         wanted = COLOURED_LINES.get(text.strip())
         if wanted:
             coloured_seen += 1
             if seen != {wanted}:
-                return f"SIGTSTP: after fg, {text.strip()!r} was shown in {seen}, not {wanted}"
+                return (f"SIGTSTP: after fg, {text.strip()!r} was shown in {colour_names(seen)}, "
+                        f"not {colour_name(wanted)}")
     if coloured_seen == 0:
         return "SIGTSTP: no coloured line was seen"
     return None

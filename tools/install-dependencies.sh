@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named groups of tools/debian-packages.txt
 # (build, test, windows, web, fuzz, release; "build test windows" when none is
-# named), asking sudo for root when not run as root.
+# named) that are not installed yet, asking sudo for root when not run as root
+# (where every one is installed, it asks nothing).
 #   tools/install-dependencies.sh [GROUP...]
 set -euo pipefail
 tools="$(cd "$(dirname "$0")" && pwd)"
 list="$tools/debian-packages.txt"
-if [ "$(id -u)" -ne 0 ]; then
-  exec sudo -- "$0" "$@"
-fi
 [ "$#" -gt 0 ] || set -- build test windows
 
 packages=()
@@ -38,6 +36,20 @@ for group in "$@"; do
     packages+=("$word")
   done
 done
+
+missing=()
+for package in "${packages[@]}"; do
+  if [ "$(dpkg-query -W -f '${Status}' "$package" 2>/dev/null)" != "install ok installed" ]; then
+    missing+=("$package")
+  fi
+done
+if [ "${#missing[@]}" -eq 0 ]; then
+  echo "install-dependencies.sh: the packages of $* are installed"
+  exit 0
+fi
+if [ "$(id -u)" -ne 0 ]; then
+  exec sudo -- "$0" "$@"
+fi
 
 export DEBIAN_FRONTEND=noninteractive
 # A package of another architecture (wine32:i386, libc6-dev:arm64) needs

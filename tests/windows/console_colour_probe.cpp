@@ -55,6 +55,49 @@ std::wstring trimmed(const std::wstring& text) {
   return text.substr(first, text.find_last_not_of(L' ') - first + 1);
 }
 
+// An attribute word as a failure names it: "cyan (0x03)", "white on dark
+// blue (0x1F)"; the colours by the names the program gives them.
+std::string attribute_name(WORD attributes) {
+  static const char* const COLOURS[16] = {"black",     "dark blue",    "dark green",  "cyan",
+                                          "dark red",  "dark magenta", "dark yellow", "grey",
+                                          "dark grey", "blue",         "green",       "bright cyan",
+                                          "red",       "magenta",      "yellow",      "white"};
+  char code[16];
+  std::snprintf(code, sizeof code, " (0x%02X)", attributes);
+  std::string name = COLOURS[attributes & 0x0F];
+  if ((attributes & 0xF0) != 0) {
+    name = name + " on " + COLOURS[(attributes >> 4) & 0x0F];
+  }
+  return name + code;
+}
+
+// The first visible character of the row not in `colour`.
+std::size_t first_off_column(const Row& row, WORD colour) {
+  for (std::size_t x = 0; x < row.characters.size(); ++x) {
+    const bool blank = row.characters[x] == L' ' || row.characters[x] == L'\x3000';
+    if (!blank && row.attributes[x] != colour) {
+      return x;
+    }
+  }
+  return 0;
+}
+
+// The row's text in ASCII, anything else as \uXXXX, so that a failure
+// reads the same whatever the console's code page.
+std::string ascii(const std::wstring& text) {
+  std::string shown;
+  for (const wchar_t character : text) {
+    if (character >= L' ' && character < 0x7F) {
+      shown += static_cast<char>(character);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(character));
+      shown += escaped;
+    }
+  }
+  return shown;
+}
+
 bool matches(const Expectation& expected, const std::wstring& text) {
   switch (expected.match) {
     case Match::whole_row:
@@ -111,17 +154,20 @@ int wmain(int argc, wchar_t** argv) {
       {Match::character, L"\x8aa0", CYAN, "about text"},                // 誠
   };
   int failures = 0;
-  for (const Row& row : rows) {
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    const Row& row = rows[y];
     const std::wstring text = trimmed(row.characters);
     for (Expectation& expected : expectations) {
       if (!matches(expected, text)) {
         continue;
       }
       ++expected.seen;
-      const WORD colour = row_colour(row);
-      if (colour != expected.colour) {
-        std::printf("%s: attributes 0x%02X, expected 0x%02X\n", expected.what, colour,
-                    expected.colour);
+      if (row_colour(row) != expected.colour) {
+        const std::size_t x = first_off_column(row, expected.colour);
+        std::printf(
+            "%s, row %zu, column %zu: %s, expected %s\n  row: %s\n", expected.what, y + 1, x + 1,
+            attribute_name(row.attributes[x]).c_str(), attribute_name(expected.colour).c_str(),
+            ascii(row.characters.substr(0, row.characters.find_last_not_of(L' ') + 1)).c_str());
         ++failures;
       }
     }
