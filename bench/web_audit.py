@@ -42,6 +42,12 @@ def lighthouse(url):
                                                                         "/usr/bin/chromium")))
         found = json.loads(report.read_text())
     scores = {name: round(found["categories"][name]["score"] * 100) for name in CATEGORIES}
+    # The main thread's long tasks, which make the blocking time: where each
+    # comes from and how long it took (on the throttled processor).
+    tasks = found["audits"].get("long-tasks", {}).get("details", {}).get("items", [])
+    print("long tasks: " + ", ".join(
+        f"{pathlib.PurePosixPath(task.get('url', '?')).name or task.get('url')} "
+        f"{task['duration']:.0f} ms at {task['startTime']:.0f} ms" for task in tasks))
     failing = []
     for name in CATEGORIES:
         for reference in found["categories"][name]["auditRefs"]:

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the site from its parts: the page's own modules joined into
-page.js, the page's scripts, styles and the program renamed after their
+"""Writes the site from its parts (the page's scripts bundled and minified
+already): the page's scripts, styles and the program renamed after their
 content (page.js becomes page.<hash>.js, and every file that names it is
 changed to match), then the service worker with the list of every file and
 a cache named after the whole site's content.
@@ -25,53 +25,6 @@ WORKER = "service-worker.js"
 RENAMED = (".js", ".mjs", ".wasm", ".css")
 # What may name another file of the site.
 TEXT = (".html", ".js", ".mjs", ".css", ".webmanifest")
-# The page's own scripts, which no template string spans lines of: sent
-# without the lines that are only comments, a fifth of their size.
-COMMENTED = ".js"
-
-
-# The page's own modules, which page.js imports by name from beside it, are
-# joined into it: one request rather than one each, which a browser's few
-# connections to a host would queue before the program could start. Each
-# is a module of top-level declarations at the start of their lines. What
-# it imports by default (the program's glue) or from a folder (xterm.js)
-# stays a module of its own.
-ENTRY = "page.js"
-SIBLING_IMPORT = re.compile(r'^import\s*\{[^}]*\}\s*from\s*"\./([\w.]+\.js)";\n', re.M)
-DECLARED = re.compile(r"^(?:export\s+)?(?:async\s+)?(?:function\*?|const|let|var|class)\s+"
-                      r"([A-Za-z_$][\w$]*)", re.M)
-
-
-def joined_modules(contents, entry=ENTRY):
-    """`entry` with the siblings it imports (and theirs) before it, their
-    imports and exports taken out; the siblings' names, now joined."""
-    order = []
-
-    def visit(name):
-        if name not in order:
-            for sibling in SIBLING_IMPORT.findall(contents[name].decode("utf-8")):
-                visit(sibling)
-            order.append(name)
-
-    visit(entry)
-    declared, pieces = {}, []
-    for name in order:
-        text = SIBLING_IMPORT.sub("", contents[name].decode("utf-8"))
-        if name != entry:
-            text = re.sub(r"^export\s+", "", text, flags=re.M)
-        for found in DECLARED.findall(text):
-            if found in declared:
-                raise SystemExit(f"make_site.py: {found} is declared in {declared[found]} and in "
-                                 f"{name}, which page.js joins")
-            declared[found] = name
-        pieces.append(text)
-    contents[entry] = "\n".join(pieces).encode("utf-8")
-    return [name for name in order if name != entry]
-
-
-def without_comment_lines(content):
-    lines = content.decode("utf-8").split("\n")
-    return "\n".join(line for line in lines if not line.lstrip().startswith("//")).encode("utf-8")
 
 
 def in_byte_order(names):
@@ -144,11 +97,6 @@ def main():
     args = parser.parse_args()
     parts, site = pathlib.Path(args.parts), pathlib.Path(args.site)
     contents = {name: (parts / name).read_bytes() for name in files_of(parts) if name != WORKER}
-    for name in contents:
-        if name.endswith(COMMENTED):
-            contents[name] = without_comment_lines(contents[name])
-    for joined in joined_modules(contents):
-        del contents[joined]
     names = hashed_names(contents)
     if site.exists():
         shutil.rmtree(site)

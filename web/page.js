@@ -37,6 +37,18 @@ const smaller = document.getElementById("smaller");
 const loadingText = status.textContent;
 const failedText = problem.textContent;
 
+// The start is split into tasks short enough not to hold up a key or a tap
+// on a slow phone, the browser free between them: the modules run, the
+// terminal made, opened, fitted, and the program started.
+// (scheduler.yield, where there is one, goes on before other tasks waiting.)
+function browserTurn() {
+  if (globalThis.scheduler?.yield) {
+    return globalThis.scheduler.yield();
+  }
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+await browserTurn();
+
 const opening = firstSize(holder, FONT);
 const terminal = new Terminal({
   cols: COLUMNS,
@@ -292,6 +304,10 @@ let nextProgram = instantiate();
 
 async function start() {
   enter("loading");
+  // Unless the watcher has found the page broken already (a stylesheet).
+  if (problem.hidden) {
+    say(loadingText);
+  }
   input = { chunks: [], ended: false, wake: null };
   decoder = new TextDecoder();
   discipline.reset();
@@ -334,6 +350,8 @@ function keepForOffline() {
       });
   }
 }
+
+await browserTurn();
 
 // xterm.js measures its cell by a canvas's font box where it can, which
 // Firefox makes taller than Chromium and WebKit do (a phone on its side
@@ -395,9 +413,10 @@ for (const [button, change] of [[larger, size.larger], [smaller, size.smaller]])
     }
   });
 }
+await browserTurn();
 // The holder changes size with the window, a turned phone, browser zoom and
 // the bar below.
 new ResizeObserver(size.fitSoon).observe(holder);
-size.fit(opening.holderSize);
-say(loadingText);
+size.fit();
+await browserTurn();
 start();

@@ -54,7 +54,7 @@ export function firstSize(holder, font) {
   const holderSize = { width: holder.clientWidth, height: holder.clientHeight };
   const fontSize = guessedFont(holderSize.width, holderSize.height, guess);
   const rows = Math.floor(holderSize.height / Math.ceil(fontSize * guess.height));
-  return { fontSize, rows: Math.max(FEWEST_ROWS, rows), guess, holderSize };
+  return { fontSize, rows: Math.max(FEWEST_ROWS, rows), guess };
 }
 
 function guessedFont(width, height, guess) {
@@ -160,11 +160,9 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     return height;
   }
 
-  // `known`: the holder's size where it was just measured, so that the
-  // first fit, before the first frame, lays nothing out again.
-  function fit(known) {
-    const width = known ? known.width : holder.clientWidth;
-    const height = known ? known.height : holder.clientHeight;
+  function fit() {
+    const width = holder.clientWidth;
+    const height = holder.clientHeight;
     if (width === 0 || height === 0 || !terminal.element) {
       return;
     }
@@ -182,7 +180,7 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
       // The holder as tall as it would be unzoomed, beside the bar as it is
       // at the first text size: the bar keeps its CSS size when zoomed, so
       // that it takes more of the window, and it grows with the text size.
-      const holderHeight = heightAtFirstSize(known ? known.height : holder.offsetHeight);
+      const holderHeight = heightAtFirstSize(holder.offsetHeight);
       const whole = holderHeight + (window.innerHeight - holderHeight) * (1 - 1 / zoom);
       fitted.base = fittingFont({ width: width * zoom, height: whole * zoom });
     }
