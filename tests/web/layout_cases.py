@@ -335,6 +335,16 @@ for (let y = from; y <= cursor; y++) {
 }
 const left = holder.scrollLeft / cell, right = (holder.scrollLeft + holder.clientWidth) / cell;
 const box = element.getBoundingClientRect(), around = holder.getBoundingClientRect();
+// Where the number's cells are drawn in the window, in CSS px.
+if (numberAt) {
+  const drawn = screen.getBoundingClientRect();
+  const height = parseFloat(screen.style.height) / terminal.rows;
+  const top = drawn.top + (numberAt.row - buffer.viewportY) * height;
+  numberAt.rect = [top, top + height, drawn.left + numberAt.columns[0] * cell,
+                   drawn.left + numberAt.columns[1] * cell];
+  numberAt.holder = [around.top, around.top + holder.clientHeight, around.left,
+                     around.left + holder.clientWidth];
+}
 const elsewhere = document.getElementById('elsewhere');
 return {above, below, numberAt, view: [left, right], cursorColumn: buffer.cursorX,
         cursorRowShown: cursor >= buffer.viewportY && cursor < buffer.viewportY + terminal.rows,
@@ -409,8 +419,23 @@ def screens_in_view(driver, site, size):
         wait_until(in_view, SETTLE_SECONDS)
         written = found[0]
         failures += [f"{size}, after {typed!r}: {failure}"
-                     for failure in out_of_view(written, number)]
+                     for failure in out_of_view(written, number) + number_drawn(driver, written)]
     return failures, written
+
+
+def number_drawn(driver, written):
+    """The result's number drawn in the window's pixels, inside the
+    terminal's holder, where WRITTEN found it in view; as failures."""
+    found = written["numberAt"]
+    if not found or not found["rowShown"]:
+        return []
+    top, bottom, left, right = found["rect"]
+    holder = found["holder"]
+    if top < holder[0] - 0.5 or bottom > holder[1] + 0.5 or left < holder[2] - 0.5 \
+            or right > holder[3] + 0.5:
+        return [f"the number's cells {found['rect']} are outside the terminal's view {holder}"]
+    lit = driver.execute_async_script(PIXELS, screenshot(driver), [found["rect"]])[0]
+    return [] if lit is not None else [f"nothing is drawn where the number is ({found['rect']})"]
 
 
 # The page has shown what the program wrote since it last waited.
