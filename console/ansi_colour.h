@@ -9,6 +9,9 @@
 #include "console/attributes.h"
 
 inline constexpr std::string_view ANSI_RESET = "\x1b[0m";
+// Room for any colour's sequence ("\x1b[0;97;107m" is the longest, 11 bytes)
+// and its terminating NUL, with some to spare.
+inline constexpr std::size_t ANSI_COLOUR_CAPACITY = 24;
 
 // Console colour bits are blue 1, green 2, red 4; ANSI numbers them red 1,
 // green 2, blue 4.

@@ -141,7 +141,7 @@ const char* platform_write(std::string_view bytes) {
 }
 
 const char* platform_set_colour(Attributes attributes) {
-  char sequence[24];
+  char sequence[ANSI_COLOUR_CAPACITY];
   const int length = format_ansi_colour(attributes, sequence, sizeof sequence);
   const std::string_view colour(sequence, static_cast<std::size_t>(length));
   set_due_colour(colour);

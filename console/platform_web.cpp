@@ -36,7 +36,7 @@ const char* platform_write(std::string_view bytes) {
 }
 
 const char* platform_set_colour(Attributes attributes) {
-  char sequence[24];
+  char sequence[ANSI_COLOUR_CAPACITY];
   const int length = format_ansi_colour(attributes, sequence, sizeof sequence);
   return platform_write({sequence, static_cast<std::size_t>(length)});
 }

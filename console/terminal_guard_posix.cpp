@@ -37,7 +37,7 @@
 namespace {
 
 // The due colour; none (length 0) while the terminal's own is due.
-char due_sequence[24];
+char due_sequence[ANSI_COLOUR_CAPACITY];
 volatile std::sig_atomic_t due_length = 0;
 
 // Set when a handler's bounded write has run out of time.

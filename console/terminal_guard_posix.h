@@ -12,8 +12,9 @@ void install_terminal_guard();
 
 // The colour the text being written should have, which a stop's handler
 // sends again after `fg`: set before it is written, cleared before the
-// terminal's own colour comes back. Up to 23 bytes: a longer one is not
-// kept, and no colour is then due.
+// terminal's own colour comes back. Shorter than ANSI_COLOUR_CAPACITY
+// (console/ansi_colour.h): a longer one is not kept, and no colour is then
+// due.
 void set_due_colour(std::string_view sequence);
 void clear_due_colour();
 

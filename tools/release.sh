@@ -206,10 +206,11 @@ package "dpkg-buildpackage"
 # build is made: the cross profile, and no tests (nocheck), which could not
 # run the program here.
 package "dpkg-buildpackage for arm64" -aarm64 -Pcross,nocheck -b
-for artefact in "mirokante_${debian_version}.debian.tar.xz" "mirokante_${debian_version}.dsc" \
-                "mirokante_${debian_version}_amd64.deb" "mirokante_${debian_version}_arm64.deb" \
-                "mirokante_${version}.orig.tar.gz"; do
-  quietly "copying $artefact" cp "$work/debian/$artefact" "$(partial "$artefact")"
+# The Debian artefacts are those named mirokante_ in the list above.
+for artefact in "${artefacts[@]}"; do
+  case "$artefact" in
+    mirokante_*) quietly "copying $artefact" cp "$work/debian/$artefact" "$(partial "$artefact")" ;;
+  esac
 done
 
 for pair in x64:x86_64 x86:i686; do
