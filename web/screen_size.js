@@ -11,7 +11,7 @@ const LEGIBLE = 12;
 const FEWEST_ROWS = 3;
 // xterm.js keeps room for its scroll bar beside the columns.
 const SCROLL_BAR = 14;
-const TEXT_SIZES = [1, 1.25, 1.5, 2, 2.5, 3];
+export const TEXT_SIZES = [1, 1.25, 1.5, 2, 2.5, 3];
 const REMEMBERED = "mirokante.textSize";
 
 // A cell of the font at 100 px, as a canvas draws it: a first guess at the
@@ -57,7 +57,9 @@ export function firstSize(holder, font) {
   return { fontSize, rows: Math.max(FEWEST_ROWS, rows), guess };
 }
 
-function guessedFont(width, height, guess) {
+// The font that a cell of `guess` (its size at 1 px) says fits 80 x 25 in
+// `width` x `height`, in tenths of a pixel, never below the legible.
+export function guessedFont(width, height, guess) {
   const across = (width - SCROLL_BAR) / COLUMNS / guess.width;
   const down = height / ROWS / guess.height;
   return Math.max(LEGIBLE, Math.floor(Math.min(across, down) * 10) / 10);
@@ -73,45 +75,84 @@ const near = (value, to) => Math.abs(value / to - 1) < 0.03;
 // its inner width CSS pixels. That ratio is taken for zoom only where it
 // is one of the browser's levels and the pixel ratio is that level times a
 // screen's density, which a side panel narrowing the page never makes.
-function zoomAtLoad() {
-  if (!/Chrome|Chromium/.test(navigator.userAgent) || /Firefox/.test(navigator.userAgent)) {
+export function zoomAtLoad({ userAgent, outerWidth, innerWidth, devicePixelRatio }) {
+  if (!/Chrome|Chromium/.test(userAgent) || /Firefox/.test(userAgent)) {
     return 1;
   }
-  const shown = window.outerWidth / window.innerWidth;
+  const shown = outerWidth / innerWidth;
   const level = ZOOM_LEVELS.find((zoom) => near(shown, zoom));
-  const density = (window.devicePixelRatio || 1) / (level || 1);
+  const density = (devicePixelRatio || 1) / (level || 1);
   return level && SCREEN_DENSITIES.some((screen) => near(density, screen)) ? level : 1;
 }
 
-export function createScreenSize({ terminal, holder, guess, changed }) {
-  // Browser zoom: the page's at load, then as devicePixelRatio shows it. A
-  // change of the ratio is zoom where the window keeps its size in device
-  // pixels (so its CSS size shrinks or grows by as much); where its CSS
-  // size stays, the window has moved to a screen of another pixel density,
-  // and the text keeps its CSS size.
-  const ratio = { zoom: zoomAtLoad(), last: window.devicePixelRatio || 1, width: window.innerWidth };
-  // WebKit's zoom (Safari's, WebKitGTK's) leaves devicePixelRatio as it is:
-  // there it shows as the window's outer width over its layout viewport's,
-  // which zoom shrinks and a pinch does not; a window's own borders are not
-  // zoom.
-  const zoomLeavesPixelRatio = /AppleWebKit/.test(navigator.userAgent) &&
-    !/Chrome|Chromium|CriOS|Edg|Firefox|FxiOS/.test(navigator.userAgent);
-  function windowZoom() {
-    const shown = window.outerWidth / document.documentElement.clientWidth;
-    return zoomLeavesPixelRatio && Number.isFinite(shown) && shown > 0 &&
-      Math.abs(shown - 1) > 0.02 ? shown : 1;
+// Browser zoom once devicePixelRatio has gone from `before` to `now` (each
+// { ratio, width }: the pixel ratio and the window's CSS width): zoom where
+// the window kept its size in device pixels (so its CSS size shrank or grew
+// by as much); where its CSS size stayed, the window has moved to a screen
+// of another pixel density, and the text keeps its CSS size.
+export function zoomAfter(zoom, before, now) {
+  if (now.ratio === before.ratio) {
+    return zoom;
   }
+  const sameDeviceWidth = Math.abs((now.width * now.ratio) / (before.width * before.ratio) - 1) < 0.05;
+  return sameDeviceWidth ? (zoom * now.ratio) / before.ratio : zoom;
+}
+
+// WebKit's zoom (Safari's, WebKitGTK's) leaves devicePixelRatio as it is:
+// there it shows as the window's outer width over its layout viewport's,
+// which zoom shrinks and a pinch does not; a window's own borders are not
+// zoom.
+export function webkitZoom({ userAgent, outerWidth, clientWidth }) {
+  const webkit = /AppleWebKit/.test(userAgent) &&
+    !/Chrome|Chromium|CriOS|Edg|Firefox|FxiOS/.test(userAgent);
+  const shown = outerWidth / clientWidth;
+  return webkit && Number.isFinite(shown) && shown > 0 && Math.abs(shown - 1) > 0.02 ? shown : 1;
+}
+
+// The room to fit 80 x 25 in, as the window would measure unzoomed: the
+// holder `width` wide and `holderHeight` high in a window `windowHeight`
+// high, zoomed by `zoom`. The bar below the holder keeps its CSS size when
+// zoomed, so that it takes more of the window: unzoomed it would take the
+// same CSS pixels of a taller window.
+export function unzoomedRoom({ width, holderHeight, windowHeight, zoom }) {
+  const whole = holderHeight + (windowHeight - holderHeight) * (1 - 1 / zoom);
+  return { width: width * zoom, height: whole * zoom };
+}
+
+// The rows of cells `cellHeight` high that fit in `height`, at least a few.
+export function rowsThatFit(height, cellHeight) {
+  return Math.max(FEWEST_ROWS, Math.floor(height / cellHeight));
+}
+
+// The first column to show where `view` columns show of a screen just
+// written in columns `left` up to `right` (exclusive): the cursor's with
+// it where all fit; else the screen's where they fit; else as much of it
+// as shows `number`'s columns (a result's number, [first, end]), from its
+// left.
+export function firstColumnShown({ left, right, number, cursor, view }) {
+  const withCursor = Math.min(left, cursor);
+  if (right - withCursor <= view) {
+    return Math.max(0, right - view);
+  }
+  if (right - left <= view) {
+    return right - view;
+  }
+  return number ? Math.max(left, number[1] - view) : left;
+}
+
+export function createScreenSize({ terminal, holder, guess, changed }) {
+  // Browser zoom: the page's at load, then as devicePixelRatio shows it,
+  // and as WebKit's window shows it.
+  const { userAgent } = navigator;
+  let zoomed = zoomAtLoad({ userAgent, outerWidth: window.outerWidth,
+    innerWidth: window.innerWidth, devicePixelRatio: window.devicePixelRatio });
+  let lastSeen = { ratio: window.devicePixelRatio || 1, width: window.innerWidth };
   function browserZoom() {
-    const now = window.devicePixelRatio || 1;
-    if (now !== ratio.last) {
-      const deviceWidth = window.innerWidth * now;
-      if (Math.abs(deviceWidth / (ratio.width * ratio.last) - 1) < 0.05) {
-        ratio.zoom *= now / ratio.last;
-      }
-      ratio.last = now;
-    }
-    ratio.width = window.innerWidth;
-    return ratio.zoom * windowZoom();
+    const now = { ratio: window.devicePixelRatio || 1, width: window.innerWidth };
+    zoomed = zoomAfter(zoomed, lastSeen, now);
+    lastSeen = now;
+    return zoomed * webkitZoom({ userAgent, outerWidth: window.outerWidth,
+      clientWidth: document.documentElement.clientWidth });
   }
   let textSize = rememberedSize();
   // The font that fits 80 x 25, the window it was fitted for as it would
@@ -181,12 +222,12 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
       // at the first text size: the bar keeps its CSS size when zoomed, so
       // that it takes more of the window, and it grows with the text size.
       const holderHeight = heightAtFirstSize(holder.offsetHeight);
-      const whole = holderHeight + (window.innerHeight - holderHeight) * (1 - 1 / zoom);
-      fitted.base = fittingFont({ width: width * zoom, height: whole * zoom });
+      fitted.base = fittingFont(unzoomedRoom({ width, holderHeight,
+        windowHeight: window.innerHeight, zoom }));
     }
     const base = fitted.base;
     const measured = measuredAt(Math.round(base * TEXT_SIZES[textSize] * 10) / 10);
-    const rows = Math.max(FEWEST_ROWS, Math.floor(height / measured.height));
+    const rows = rowsThatFit(height, measured.height);
     if (rows !== terminal.rows || terminal.cols !== COLUMNS) {
       terminal.resize(COLUMNS, rows);
     }
@@ -214,25 +255,14 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     }
   }
 
-  // Sideways, the columns of the screen just written (`left` up to `right`,
-  // exclusive), and the cursor's with them where all fit; else the screen's
-  // where they fit; else as much of it as shows `number`'s columns (a
-  // result's number, its last run of digits), from its left.
+  // Sideways, the columns of the screen just written (firstColumnShown).
   function showColumns({ left, right, number }) {
     if (holder.scrollWidth <= holder.clientWidth) {
       return;
     }
     const { width } = cell();
-    const view = holder.clientWidth / width;
-    const withCursor = Math.min(left, terminal.buffer.active.cursorX);
-    let from = left;
-    if (right - withCursor <= view) {
-      from = Math.max(0, right - view);
-    } else if (right - left <= view) {
-      from = right - view;
-    } else if (number) {
-      from = Math.max(left, number[1] - view);
-    }
+    const from = firstColumnShown({ left, right, number, cursor: terminal.buffer.active.cursorX,
+      view: holder.clientWidth / width });
     holder.scrollLeft = Math.max(0, from * width);
   }
 

@@ -1,0 +1,103 @@
+// The arithmetic of the page's terminal size without a browser: the font
+// guessed for a window, browser zoom as each engine shows it, the room a
+// zoomed window would have unzoomed, the rows that fit and the columns
+// shown of a screen wider than the view.
+//   node --test tests/web/screen_size_test.mjs
+import assert from "node:assert/strict";
+import test from "node:test";
+
+import {
+  TEXT_SIZES, firstColumnShown, guessedFont, rowsThatFit, unzoomedRoom, webkitZoom, zoomAfter,
+  zoomAtLoad,
+} from "../../web/screen_size.js";
+
+const CHROMIUM = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) " +
+  "Chrome/131.0.0.0 Safari/537.36";
+const SAFARI = "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_6) AppleWebKit/605.1.15 (KHTML, like " +
+  "Gecko) Version/18.0 Safari/605.1.15";
+const FIREFOX = "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
+// A cell of the Japanese monospace font at 1 px.
+const CELL = { width: 0.5, height: 1.45 };
+
+test("the font guessed fits 80 x 25 and is never below 12 px", () => {
+  for (const [width, height, font] of [
+    [1280, 800, 22], [1920, 1080, 29.7], [390, 844, 12], [844, 390, 12], [2560, 1440, 39.7],
+  ]) {
+    assert.equal(guessedFont(width, height, CELL), font, `${width} x ${height}`);
+    if (font > 12) {
+      assert.ok(80 * font * CELL.width + 14 <= width && 25 * font * CELL.height <= height);
+    }
+  }
+});
+
+test("a page loaded zoomed in Chromium is zoomed only at one of its levels and densities", () => {
+  for (const [what, window, zoom] of [
+    ["150 %", { outerWidth: 1280, innerWidth: 853, devicePixelRatio: 1.5 }, 1.5],
+    ["200 % on a 2x screen", { outerWidth: 1280, innerWidth: 640, devicePixelRatio: 4 }, 2],
+    ["67 %", { outerWidth: 1280, innerWidth: 1920, devicePixelRatio: 2 / 3 }, 2 / 3],
+    ["100 %", { outerWidth: 1280, innerWidth: 1280, devicePixelRatio: 1 }, 1],
+    ["a side panel", { outerWidth: 1280, innerWidth: 914, devicePixelRatio: 1 }, 1],
+    ["a panel as wide as a level", { outerWidth: 1280, innerWidth: 1024, devicePixelRatio: 1 }, 1],
+    ["window borders", { outerWidth: 1296, innerWidth: 1280, devicePixelRatio: 1 }, 1],
+  ]) {
+    assert.equal(zoomAtLoad({ userAgent: CHROMIUM, ...window }), zoom, what);
+  }
+  for (const userAgent of [SAFARI, FIREFOX]) {
+    const zoomed = { outerWidth: 1280, innerWidth: 853, devicePixelRatio: 1.5 };
+    assert.equal(zoomAtLoad({ userAgent, ...zoomed }), 1, userAgent);
+  }
+});
+
+test("a change of pixel ratio is zoom where the device width stays, not a move of screens", () => {
+  for (const [what, before, now, zoom] of [
+    ["zoomed to 200 %", { ratio: 1, width: 1280 }, { ratio: 2, width: 640 }, 2],
+    ["zoomed back from 150 %", { ratio: 1.5, width: 853 }, { ratio: 1, width: 1280 }, 1 / 1.5],
+    ["moved to a 2x screen", { ratio: 1, width: 1280 }, { ratio: 2, width: 1280 }, 1],
+    ["moved to a 1x screen", { ratio: 2, width: 1280 }, { ratio: 1, width: 1270 }, 1],
+    ["resized", { ratio: 1, width: 1280 }, { ratio: 1, width: 900 }, 1],
+  ]) {
+    assert.equal(zoomAfter(1, before, now), zoom, what);
+  }
+});
+
+test("WebKit's zoom is the outer width over the layout width, in WebKit alone", () => {
+  assert.equal(webkitZoom({ userAgent: SAFARI, outerWidth: 1280, clientWidth: 640 }), 2);
+  assert.equal(webkitZoom({ userAgent: SAFARI, outerWidth: 1280, clientWidth: 1270 }), 1);
+  assert.equal(webkitZoom({ userAgent: CHROMIUM, outerWidth: 1280, clientWidth: 640 }), 1);
+  assert.equal(webkitZoom({ userAgent: SAFARI, outerWidth: 0, clientWidth: 0 }), 1);
+});
+
+test("zoomed, the room is the window's unzoomed, the bar's CSS height taken once", () => {
+  assert.deepEqual(unzoomedRoom({ width: 1280, holderHeight: 770, windowHeight: 800, zoom: 1 }),
+    { width: 1280, height: 770 });
+  assert.deepEqual(unzoomedRoom({ width: 640, holderHeight: 370, windowHeight: 400, zoom: 2 }),
+    { width: 1280, height: 770 });
+});
+
+test("the rows that fit stay inside their holder", () => {
+  for (const [height, cell, rows] of [[800, 32, 25], [799, 32, 24], [390, 18, 21], [20, 18, 3]]) {
+    assert.equal(rowsThatFit(height, cell), rows, `${height} / ${cell}`);
+    if (rows > 3) {
+      assert.ok(rows * cell <= height);
+    }
+  }
+});
+
+test("the text sizes go from the first to three times it", () => {
+  assert.equal(TEXT_SIZES[0], 1);
+  assert.equal(Math.max(...TEXT_SIZES), 3);
+});
+
+test("sideways, a screen wider than the view shows its result's number", () => {
+  for (const [what, written, from] of [
+    ["all fit, cursor too", { left: 2, right: 40, cursor: 0, view: 50 }, 0],
+    ["the screen fits, not the cursor", { left: 20, right: 60, cursor: 0, view: 45 }, 15],
+    ["wider than the view: to the number", { left: 0, right: 74, number: [50, 52], cursor: 0,
+      view: 30 }, 22],
+    ["wider, the number near its left", { left: 5, right: 74, number: [10, 12], cursor: 0,
+      view: 30 }, 5],
+    ["wider, no number", { left: 5, right: 74, cursor: 0, view: 30 }, 5],
+  ]) {
+    assert.equal(firstColumnShown(written), from, what);
+  }
+});
