@@ -28,3 +28,22 @@ function(mirokante_tested variable named built)
     set(${variable} ${built} PARENT_SCOPE)
   endif()
 endfunction()
+
+# The one way a test script is registered: `script` (beside the folder's
+# CMakeLists.txt, or a path) run by the tests' Python, or with DEBIAN_PYTHON
+# by Debian's own /usr/bin/python3, for the scripts that need its packages
+# (python3-selenium, python3-pyte); its other arguments follow. 77 is a
+# script's word for a test that cannot run here (tests/harness.py).
+function(add_script_test name script)
+  cmake_parse_arguments(PARSE_ARGV 2 script "DEBIAN_PYTHON" "" "")
+  if(script_DEBIAN_PYTHON)
+    find_program(DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+    set(python ${DEBIAN_PYTHON})
+  else()
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(python ${Python3_EXECUTABLE})
+  endif()
+  cmake_path(ABSOLUTE_PATH script BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  add_test(NAME ${name} COMMAND ${python} ${script} ${script_UNPARSED_ARGUMENTS})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
