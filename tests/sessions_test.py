@@ -4,7 +4,8 @@ byte against the screens of session_cases.py, in code page 932, which is
 what the program reads and writes; nothing on standard error; status 0.
 
 A change that breaks many cases at one line shows that line once, and
-names the other cases that differ there first."""
+names the other cases that differ there first. --case NAME runs only the
+cases named."""
 import concurrent.futures
 import subprocess
 import sys
@@ -24,6 +25,10 @@ class Sessions(unittest.TestCase):
         cases = session_cases.cases()
         if harness.options.crlf:
             cases.update(session_cases.windows_cases())
+        if harness.options.case:
+            unknown = sorted(set(harness.options.case) - set(cases))
+            self.assertEqual(unknown, [], f"no such case; the cases: {', '.join(sorted(cases))}")
+            cases = {name: cases[name] for name in harness.options.case}
         # Side by side: under Wine each run takes a while.
         with concurrent.futures.ThreadPoolExecutor(harness.usable_cores()) as pool:
             runs = {name: pool.submit(run, typed.encode("cp932"))
@@ -56,4 +61,6 @@ if __name__ == "__main__":
     parser = harness.program_options()
     parser.add_argument("--crlf", action="store_true",
                         help="a Windows program: CR LF line ends, and the cases of Ctrl+Z")
+    parser.add_argument("--case", action="append",
+                        help="only the case of this name (again for more): one run by name")
     sys.exit(harness.run_tests(parser))
