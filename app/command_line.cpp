@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "console/console.h"
+#include "menu/program_version.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ constexpr Text JAPANESE_USAGE =
               "説明書: man mirokante（日本語版: man -L ja mirokante）。Windows では、\n"
               "プログラムと同じフォルダーの README.txt です。\n")>;
 
-constexpr Text VERSION = text<Utf8("mirokante " MIROKANTE_VERSION "\n")>;
+constexpr Text VERSION = text<"mirokante " + PROGRAM_VERSION + "\n">;
 
 // The refusals, in the user's language like the usage; the unknown argument
 // stands between the two halves of its message.
