@@ -4,7 +4,10 @@
 // of it, across a wrapped line too; Ctrl+D on an empty line ends the input,
 // and on a non-empty one hands it over without a line feed. Only text goes
 // into a line: the sequences of arrows, function and editing keys, Escape
-// and other control characters are dropped.
+// and other control characters are dropped. A line taller than the screen
+// (a long paste) is shown by its end, after a "<" as a line editor shows
+// one scrolled sideways, so that none of it scrolls away where Backspace
+// could not reach it and the prompt stays in view.
 const ESC = "\x1b";
 const BEL = "\x07";
 
@@ -56,31 +59,48 @@ function eachCharacter(data, visit) {
 
 // write(text): to the screen; deliver(text, ended): to the program;
 // columnsOf(code point): the columns a character takes; drawsNothing(code
-// point): whether it shows nothing, whatever it follows.
+// point): whether it shows nothing, whatever it follows; rows(): the rows
+// of the screen.
 export function createLineDiscipline({ write: toScreen, deliver, columnsOf, drawsNothing,
-  columns = 80 }) {
+  columns = 80, rows = () => Infinity }) {
+  // Where the cursor stands as if the whole line were drawn: its column
+  // (columns itself while a wrap is pending), and its row counted from the
+  // row the line began on, whose column `start` it began at.
+  let column = 0;
+  let row = 0;
+  let start = 0;
+  // The line: each character with the columns it takes and where it stands;
+  // characters of no columns ride on the one before.
+  let line = [];
+  // Where the screen's cursor really stands (they differ while only the
+  // line's end is shown, `tail`), and the furthest row the echo not yet
+  // written reaches.
+  let drawn = { row: 0, column: 0 };
+  let tail = false;
+  let furthest = 0;
+
   // The echo of what is typed at once (a paste of a hundred thousand
   // characters), written to the screen in one go at its end rather than a
-  // write a character, and before anything is handed to the program.
+  // write a character, and before anything is handed to the program; where
+  // the line would be taller than the screen, the line drawn anew instead.
+  // `end`: written after it.
   let echo = "";
   const write = (text) => {
     echo += text;
   };
-  function flush() {
-    if (echo) {
-      const text = echo;
-      echo = "";
+  function flush(end = "") {
+    if (tail || furthest >= rows()) {
+      echo = redrawn(rows());
+    } else {
+      drawn = { row, column };
+    }
+    furthest = drawn.row;
+    const text = echo + end;
+    echo = "";
+    if (text) {
       toScreen(text);
     }
   }
-
-  // Where the cursor stands: its column (columns itself while a wrap is
-  // pending), and its row counted from the row the line began on.
-  let column = 0;
-  let row = 0;
-  // The line: each character with the columns it takes and where it stands;
-  // characters of no columns ride on the one before.
-  let line = [];
 
   // The cursor moves on over a character `width` columns wide, to the next
   // row first where it does not fit on this one; where it stood before it.
@@ -91,7 +111,52 @@ export function createLineDiscipline({ write: toScreen, deliver, columnsOf, draw
     }
     const at = { row, column };
     column += width;
+    furthest = Math.max(furthest, row);
     return at;
+  }
+
+  // Where `characters` (of the line's, shown) end when drawn from the
+  // line's start, after a mark of one column if `marked`.
+  function endOf(characters, marked) {
+    let [y, x] = [0, start];
+    for (const width of [...(marked ? [1] : []), ...characters.map((c) => c.width)]) {
+      if (x + width > columns) {
+        y += 1;
+        x = 0;
+      }
+      x += width;
+    }
+    return { row: y, column: x };
+  }
+
+  // The line drawn anew from its start: whole where it fits in `height`
+  // rows, else its end after a "<", as much of it as fits.
+  function redrawn(height) {
+    const shown = line.filter((character) => character.shown);
+    let from = 0;
+    if (endOf(shown, false).row >= height) {
+      // The fewest characters left out: more left out never needs more rows.
+      let [low, high] = [1, shown.length];
+      while (low < high) {
+        const middle = Math.floor((low + high) / 2);
+        if (endOf(shown.slice(middle), true).row < height) {
+          high = middle;
+        } else {
+          low = middle + 1;
+        }
+      }
+      from = low;
+    }
+    tail = from > 0;
+    const kept = shown.slice(from);
+    const back = "\x1b[A".repeat(drawn.row) + `\x1b[${start + 1}G\x1b[J`;
+    drawn = endOf(kept, tail);
+    if (!tail) {
+      // Drawn whole, the cursor is where the line ends, its wrap pending at
+      // the last column rather than at the start of the next row.
+      ({ row, column } = drawn);
+    }
+    return back + (tail ? "<" : "") + kept.map((character) => character.text).join("");
   }
 
   // What the screen shows is what the program gets: a character that draws
@@ -111,7 +176,7 @@ export function createLineDiscipline({ write: toScreen, deliver, columnsOf, draw
       }
       return;
     }
-    line.push({ text: character, shown: true, ...advance(width) });
+    line.push({ text: character, width, shown: true, ...advance(width) });
     write(character);
   }
 
@@ -132,8 +197,7 @@ export function createLineDiscipline({ write: toScreen, deliver, columnsOf, draw
   function typed(data) {
     eachCharacter(data, (character) => {
       if (character === "\r" || character === "\n") {
-        write("\r\n");
-        flush();
+        flush("\r\n");
         deliver(text() + "\n", false);
         reset();
       } else if (character === "\x7f" || character === "\b") {
@@ -141,7 +205,9 @@ export function createLineDiscipline({ write: toScreen, deliver, columnsOf, draw
       } else if (character === "\x04") {
         flush();
         deliver(text(), line.length === 0);
+        // What follows begins where the cursor stands.
         line = [];
+        beginAt(drawn.column);
       } else if (character >= " " && !(character >= "\x80" && character < "\xa0")) {
         place(character);
       }
@@ -152,6 +218,7 @@ export function createLineDiscipline({ write: toScreen, deliver, columnsOf, draw
   // The program wrote `output`: the cursor moved on, and what is on the line
   // so far can no longer be taken back from the screen, only from the line.
   function shown(output) {
+    column = drawn.column;
     eachCharacter(output, (character) => {
       if (character === "\n" || character === "\r") {
         column = 0;
@@ -159,16 +226,25 @@ export function createLineDiscipline({ write: toScreen, deliver, columnsOf, draw
         advance(columnsOf(character.codePointAt(0)));
       }
     });
-    row = 0;
     for (const character of line) {
       character.shown = false;
     }
+    beginAt(column);
+  }
+
+  // The line's shown part begins at `at`, on the cursor's row.
+  function beginAt(at) {
+    column = at;
+    start = at;
+    row = 0;
+    drawn = { row: 0, column: at };
+    tail = false;
+    furthest = 0;
   }
 
   function reset() {
     line = [];
-    column = 0;
-    row = 0;
+    beginAt(0);
   }
 
   return { typed, shown, reset };

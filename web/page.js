@@ -109,6 +109,7 @@ const discipline = createLineDiscipline({
   columnsOf,
   drawsNothing,
   columns: COLUMNS,
+  rows: () => terminal.rows,
 });
 
 // The session's phase, on the body for the page's watcher and its style.

@@ -43,12 +43,15 @@ function screen(height = Infinity) {
   function write(text) {
     for (let at = 0; at < text.length; ) {
       const rest = text.slice(at);
-      const sequence = /^\x1b\[(\d*)([AGK])/.exec(rest);
+      const sequence = /^\x1b\[(\d*)([AGJK])/.exec(rest);
       if (sequence) {
         const count = Number(sequence[1] || 1);
         if (sequence[2] === "A") row = Math.max(top, row - count);
-        if (sequence[2] === "G") column = count - 1;
-        if (sequence[2] === "K") cellsOf(row).length = Math.min(cellsOf(row).length, column);
+        if (sequence[2] === "G") column = Math.min(COLUMNS, count) - 1;
+        if (sequence[2] === "J") rows.length = row + 1;
+        if (sequence[2] === "J" || sequence[2] === "K") {
+          cellsOf(row).length = Math.min(cellsOf(row).length, column);
+        }
         at += sequence[0].length;
         continue;
       }
@@ -200,22 +203,50 @@ test("what is typed at once is echoed in one write, before the program gets it",
   assert.equal(writes[1], "2\r\n");
 });
 
-test("Backspace over a line taller than the screen leaves nothing of it on the screen", () => {
+// A line discipline on a screen of 25 rows, at a prompt on its 21st.
+function tallSession() {
   const shown = screen(25);
   const delivered = [];
   const discipline = createLineDiscipline({
     write: shown.write, deliver: (text) => delivered.push(text), columnsOf, drawsNothing,
-    columns: COLUMNS,
+    columns: COLUMNS, rows: () => 25,
   });
   const prompt = "\n".repeat(20) + "? ";
   shown.write(prompt);
   discipline.shown(prompt);
-  for (const pasted of ["1".repeat(5000), "あ".repeat(2500)]) {
-    discipline.typed(pasted);
-    discipline.typed("\x7f".repeat([...pasted].length));
-    assert.equal(shown.shown().replace(/[?\s]/g, ""), "", `${pasted.length} characters erased`);
+  return { discipline, delivered, shown };
+}
+
+test("Backspace over a line taller than the screen leaves nothing of it, and the prompt", () => {
+  const { discipline, delivered, shown } = tallSession();
+  for (const pasted of ["1".repeat(5000), "あ".repeat(2500), "1".repeat(1000) + "あ".repeat(500)]) {
+    for (const [what, erase] of [["at once", (count) => discipline.typed("\x7f".repeat(count))],
+      ["a key at a time", (count) => {
+        for (let left = count; left > 0; left--) discipline.typed("\x7f");
+      }]]) {
+      discipline.typed(pasted);
+      erase([...pasted].length);
+      const where = `${pasted.length} characters erased ${what}`;
+      assert.equal(shown.text().replace(/[?\s]/g, ""), "", where);
+      assert.match(shown.shown(), /^\?$/m, where);
+    }
   }
   discipline.typed("170\r");
   assert.deepEqual(delivered, ["170\n"]);
-  assert.match(shown.shown(), /170$/m);
+  assert.match(shown.shown(), /^\? 170$/m);
+});
+
+test("a line taller than the screen shows its end after a <, and is sent whole", () => {
+  const { discipline, delivered, shown } = tallSession();
+  const pasted = "1234567890".repeat(500);
+  discipline.typed(pasted);
+  const rows = shown.shown().split("\n");
+  assert.equal(rows.length, 25);
+  assert.equal(rows[0].slice(0, 3), "? <");
+  assert.ok(rows.join("").replace(/^\? </, "").endsWith("34567890"));
+  // Taken back until it fits, it is drawn whole again, the < gone.
+  discipline.typed("\x7f".repeat(pasted.length - 100));
+  assert.equal(shown.shown().trimStart(), "? " + pasted.slice(0, 78) + "\n" + pasted.slice(78, 100));
+  discipline.typed("\r");
+  assert.deepEqual(delivered, [pasted.slice(0, 100) + "\n"]);
 });

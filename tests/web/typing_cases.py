@@ -11,8 +11,9 @@ from expected_screens import (average_weight, average_weight_box, continue_promp
 from selenium.webdriver.common.keys import Keys
 
 from browsers import CHROMIUM_ONLY, EVERY_ENGINE
-from page_driver import (CTRL_D, KEYS_FOCUSED, START, differences, insert_text, keyboard,
-                         run_session, settles_at, type_line)
+from harness import wait_until
+from page_driver import (CTRL_D, KEYS_FOCUSED, SETTLE_SECONDS, START, differences, insert_text,
+                         keyboard, run_session, settles_at, shown, tidy, type_line)
 
 
 # Each session: what is typed, a line at a time (or Ctrl+D), and what the
@@ -187,6 +188,34 @@ def check_pasted(driver, site):
     return failures
 
 
+def check_long_paste(driver, site):
+    """A pasted line taller than the terminal is shown by its end, and
+    Backspace over all of it leaves nothing of it anywhere in the terminal,
+    scrolled back included: the screen is as before the paste, and the
+    answer typed then is the one the program gets."""
+    failures = []
+    for pasted in ("1" * 5000, "あ" * 2500):
+        at_the_menu(driver, site)
+        driver.execute_script(PASTE, pasted)
+        before = tidy(AT_THE_MENU)
+
+        def tail_shown():
+            now = shown(driver)
+            line = now[len(before):].lstrip("\n")
+            return (now.startswith(before) and line.startswith("<")
+                    and line.replace("\n", "").endswith(pasted[-100:]))
+        if not wait_until(tail_shown, SETTLE_SECONDS):
+            failures.append(f"{len(pasted)} pasted: the line's end is not shown after a <: "
+                            f"{shown(driver)[len(before):][:200]!r}")
+        driver.execute_script("window.mirokante.terminal.input('\\x7f'.repeat(arguments[0]))",
+                              len(pasted))
+        failures += differences(driver, AT_THE_MENU, f"{len(pasted)} pasted, then erased")
+        type_line(driver, "1")
+        failures += differences(driver, AT_THE_MENU + "1\n" + height_prompt,
+                                f"{len(pasted)} pasted, erased, then 1")
+    return failures
+
+
 def clipboard(driver):
     return driver.execute_async_script(
         "navigator.clipboard.readText().then(arguments[0], (error) => arguments[0]('! ' + error))")
@@ -236,5 +265,6 @@ for (let y = 0; y < buffer.length; y++) {
 # composition, the clipboard's permission and key bindings).
 CASES = {"sessions": (check_sessions, EVERY_ENGINE), "keys": (check_keys, EVERY_ENGINE),
          "inserted_text": (check_inserted_text, EVERY_ENGINE), "pasted": (check_pasted, EVERY_ENGINE),
+         "long_paste": (check_long_paste, EVERY_ENGINE),
          "input_method": (check_input_method, CHROMIUM_ONLY),
          "copy_paste": (check_copy_paste, CHROMIUM_ONLY)}
