@@ -331,6 +331,7 @@ sed 's/身長を入力/体重を入力/' "$copy/measures/measure_texts.h" \
 printf 'measures/measures/\n' >"$work/excludes"
 # A second release from the same checkout while the first runs is refused,
 # and the first goes on to the end.
+first_started=$(date +%s%N)
 (cd "$copy" && umask 077 && LOCPATH="$work" LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 \
   GIT_CONFIG_GLOBAL="$work/gitconfig" bash tools/release.sh "$work/dist" >"$work/first.log" 2>&1) &
 first=$!
@@ -345,6 +346,8 @@ check "a release from another clone into the same folder while one runs is refus
     refused 'another release into' '$work/dist'"
 wait "$first"
 first_status=$?
+# How long a whole release takes here, for the kills below.
+release_seconds=$(( ($(date +%s%N) - first_started) / 1000000 ))e-3
 check "the same release from a clone with core.autocrlf=true in another folder, under the releaser's own settings, with headers that git ignores shadowing the program's" \
   sh -c "[ $first_status -eq 0 ] || { cat '$work/first.log'; exit 1; }
     (cd '$work/dist' && sha256sum --quiet -c SHA256SUMS) &&
@@ -379,6 +382,54 @@ check "a release killed while it builds leaves no build running, its locks free 
         *.deb) dpkg-deb --info \"\$file\" >/dev/null ;; *) true ;;
       esac || { echo \"not whole: \$file\"; exit 1; }
     done"
+
+# Killed at 20 moments spread over a whole release, in turn by SIGTERM, by
+# SIGINT to its whole process group (as Ctrl+C sends it: the release runs
+# as a job of its own, which job control gives a group) and by SIGHUP:
+# each time it ends with 128 + the signal, or had ended by itself; nothing
+# it started is left (no process in its group, none naming the checkout),
+# both locks are free, no staged folder is left, and the output folder
+# holds only whole artefacts of a release that had ended, else none. The
+# release after them all runs to the same sums.
+killed_at() {  # the moment's number, of 20
+  local moment="$1" signal out log release status wanted
+  signal=$(printf 'TERM\nINT\nHUP' | sed -n "$(( (moment - 1) % 3 + 1 ))p")
+  wanted=$((128 + $(kill -l "$signal")))
+  out="$work/dist-moment-$moment"
+  log="$work/moment-$moment.log"
+  set -m
+  (cd "$copy" && exec bash tools/release.sh "$out") >"$log" 2>&1 &
+  release=$!
+  set +m
+  sleep "$(awk -v whole="$release_seconds" -v at="$moment" 'BEGIN { print whole * at / 21 }')"
+  if [ "$signal" = INT ]; then
+    kill -INT -- "-$release" 2>/dev/null
+  else
+    kill "-$signal" "$release" 2>/dev/null
+  fi
+  wait "$release"
+  status=$?
+  echo "moment $moment of 20, SIG$signal at $(awk -v whole="$release_seconds" -v at="$moment" \
+    'BEGIN { printf "%.1f", whole * at / 21 }') s: status $status"
+  if [ "$status" -eq 0 ]; then
+    (cd "$out" && sha256sum --quiet -c SHA256SUMS) || return 1
+  elif [ "$status" -ne "$wanted" ]; then
+    echo "the release ended with status $status, not $wanted"; tail -n 20 "$log"; return 1
+  elif [ -n "$(find "$out" -mindepth 1 2>/dev/null)" ]; then
+    echo "killed, it left in its output folder:"; find "$out" -mindepth 1; return 1
+  fi
+  if pgrep -g "$release" >/dev/null || pgrep -f "[${copy:0:1}]${copy:1}/" >/dev/null; then
+    echo "left running:"; pgrep -a -g "$release"; pgrep -af "[${copy:0:1}]${copy:1}/"; return 1
+  fi
+  flock -n "$copy/.git/mirokante-release.lock" true || { echo "the checkout's lock is held"; return 1; }
+  [ ! -d "$out" ] || flock -n "$out" true || { echo "the output folder's lock is held"; return 1; }
+}
+check "a release killed at 20 moments over its whole run (SIGTERM, a group SIGINT, SIGHUP) ends with 128 + the signal each time, leaves nothing running, its locks free and no artefact, and the next release runs" \
+  bash -c "$(declare -f killed_at); copy='$copy' work='$work' release_seconds='$release_seconds'
+    for moment in \$(seq 20); do killed_at \"\$moment\" || exit 1; done
+    cd '$copy' && bash tools/release.sh '$work/dist-after-kills' >'$work/after-kills.log' 2>&1 ||
+      { tail -n 20 '$work/after-kills.log'; exit 1; }
+    cmp '$dist/SHA256SUMS' '$work/dist-after-kills/SHA256SUMS'"
 
 echo "release: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
