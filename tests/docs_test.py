@@ -112,8 +112,9 @@ def program_constants(top):
             re.findall(r"constexpr std::int64_t (\w+) = (\d+);", header)}
 
 
-# Where each document states the formulas, in the order average weight,
-# daily calories, reference weight: each a factor and the divisor.
+# Where each document states the formulas, as many as the program has, in
+# the order of its factors in measures/body_measures.h: each a factor and
+# the divisor.
 FORMULAS = {
     "docs/mirokante.1": r"height \\\(mu height \\\(mu (\d+) / (\d+)",
     "docs/mirokante.ja.1": r"身長 \\\(mu 身長 \\\(mu (\d+) / (\d+)",
@@ -127,8 +128,8 @@ def formula_failures(top):
     """Every document that states a formula states the program's constants,
     and its worked examples come out as it says."""
     constants = program_constants(top)
-    factors = [constants["AVERAGE_WEIGHT_FACTOR"], constants["DAILY_CALORIE_FACTOR"],
-               constants["REFERENCE_WEIGHT_FACTOR"]]
+    # Every factor the program has, in its header's order.
+    factors = [value for name, value in constants.items() if name.endswith("_FACTOR")]
     divisor = constants["SCALE_FACTOR_DIVISOR"]
     wanted = [(factor, divisor) for factor in factors]
     failures = []
@@ -143,13 +144,17 @@ def formula_failures(top):
                 failures.append(f"{name}: the example {height} × {again} × {factor} ÷ {by} "
                                 f"＝ {quotient} is not the program's")
     readme = (top / "README.md").read_text(encoding="utf-8")
-    row = re.search(r"the factors (\d+), (\d+) and (\d+), the divisor (\d+)", readme)
-    if not row or [int(n) for n in row.groups()] != factors + [divisor]:
+    row = re.search(r"the factors ((?:\d+, )*\d+ and \d+), the divisor (\d+)", readme)
+    listed = [int(n) for n in re.findall(r"\d+", row.group(1))] + [int(row.group(2))] if row else []
+    if listed != factors + [divisor]:
         failures.append(f"README.md's row of formula constants is not {factors} and {divisor}")
+    # The guide's note on the two weights names their factors.
     guide = (top / "README.ja.md").read_text(encoding="utf-8")
     named = [int(n) for n in re.findall(r"係数 (\d+)", guide)]
-    if named != [factors[0], factors[2]]:
-        failures.append(f"README.ja.md names the factors {named}, the program's are {factors}")
+    weights = [constants["AVERAGE_WEIGHT_FACTOR"], constants["REFERENCE_WEIGHT_FACTOR"]]
+    if named != weights:
+        failures.append(f"README.ja.md names the weights' factors {named}, the program's are "
+                        f"{weights}")
     return failures
 
 
