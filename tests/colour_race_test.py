@@ -21,7 +21,8 @@ import threading
 import time
 
 import harness
-from expected_screens import COLOURED_LINES as COLOURED, continue_prompt, menu
+from expected_screens import COLOURED_LINES as COLOURED
+from expected_screens import answers, coloured_round_steps, continue_prompt, menu
 from harness import (catches, colour_name, colour_names, is_stopped, quiet_terminal, screen_lines,
                      terminal_environment, wait_until, waiting)
 
@@ -30,7 +31,7 @@ ROUNDS = 500
 PLAIN = {line.strip() for line in (menu + continue_prompt(1)).splitlines() if line.strip()}
 # One line of typed answers: the about screen and the version screen, each
 # with its continue answer, again and again.
-SCREENS_AHEAD = b"22 1 11 1 " * 100 + b"\r"
+SCREENS_AHEAD = answers(coloured_round_steps()).encode() * 100 + b"\r"
 
 
 def race(program, stops, seed, rounds):

@@ -219,6 +219,24 @@ def screens_holding(line):
             if any(bare(row) == wanted for row in screen.splitlines())]
 
 
+def menu_round_steps():
+    """From the menu, every item once but the quitting, and back to the
+    menu after each: every_screen_steps' middle."""
+    return every_screen_steps()[2:-1]
+
+
+def coloured_round_steps():
+    """From the menu, the two coloured screens (about, then version), each
+    answered back to the menu."""
+    return [("22", about_item), ("1", menu), ("11", version_item), ("1", menu)]
+
+
+def answers(steps, after=" "):
+    """What `steps` type, each answer followed by `after`: with a space, a
+    whole round typed as one line."""
+    return "".join(typed + after for typed, _ in steps if typed is not None)
+
+
 def menu_choices(steps):
     """The codes a session of `steps` types at the menu."""
     return [int(typed) for (_, shown), (typed, _) in zip(steps, steps[1:])

@@ -9,12 +9,13 @@ import threading
 import time
 
 import harness
+from expected_screens import answers, menu_round_steps
 from harness import wait_until, waiting_for_a_descriptor
 
 TIMEOUT = 120
 SHORT_SESSION = b"1\n1\n170\n1\n3\n170\n65\n1\n0\n"
 # Tens of megabytes of screens.
-LONG_SESSION = b"1\n" + b"1 170 1 2 170 1 3 170 70 1 11 1 22 1\n" * 6000 + b"0\n"
+LONG_SESSION = b"1\n" + (answers(menu_round_steps()) + "\n").encode() * 6000 + b"0\n"
 
 
 def blocking_run(program, session):

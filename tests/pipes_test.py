@@ -8,7 +8,7 @@ import sys
 import tempfile
 
 import harness
-from expected_screens import banner, every_screen_steps, start_question
+from expected_screens import answers, banner, every_screen_steps, menu_round_steps, start_question
 from harness import ended_or_reading, first_difference, read_until
 
 # The longest a prompt may take; the wait ends sooner once the program has
@@ -58,7 +58,7 @@ def count_output_writes(program):
         trace = os.path.join(folder, "trace")
         session = os.path.join(folder, "session")
         with open(session, "w") as f:
-            f.write("1\n" + "1 170 1 2 160 1 3 170 70 1 11 1 22 1\n" * 3 + "0\n")
+            f.write("1\n" + (answers(menu_round_steps()) + "\n") * 3 + "0\n")
         # LeakSanitizer cannot work under a tracer; the other sanitizers can.
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
         with open(session, "rb") as typed:

@@ -21,7 +21,7 @@ import sys
 import time
 
 import harness
-from expected_screens import COLOURED_LINES
+from expected_screens import COLOURED_LINES, answers, coloured_round_steps
 from harness import (SGR, catches, child_of, colour_name, colour_names, ended_or_reading,
                      is_stopped, job_control_shell, proc_status, quiet_terminal, read_until,
                      screen_lines, signal_in_mask, terminal_environment, wait_until, waiting)
@@ -31,7 +31,7 @@ STOP_TRIES = 6
 RESET = "\x1b[0m"
 # Many coloured screens typed at once: far more output than the terminal
 # holds, so the program is stopped in a write while the reader waits.
-TYPED = b"1\r" + b"22 1 11 1 " * 300 + b"\r"
+TYPED = b"1\r" + answers(coloured_round_steps()).encode() * 300 + b"\r"
 
 
 def no_core_files():

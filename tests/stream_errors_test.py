@@ -12,7 +12,7 @@ import threading
 
 import harness
 from harness import in_syscall, quiet_terminal, terminal_environment, wait_until
-from expected_screens import quit_text, banner, start_question
+from expected_screens import answers, banner, menu_round_steps, quit_text, start_question
 
 MESSAGE = b"mirokante: cannot write standard output: No space left on device"
 BROKEN_PIPE = b"mirokante: cannot write standard output: broken pipe"
@@ -183,7 +183,7 @@ class StreamErrors(harness.TestCase):
     def test_full_disk(self):
         # A short session is held in the buffer until the end; a long one
         # fails while it runs. Both must be reported, once.
-        long_session = b"1\n" + b"1 170 1 2 170 1 3 170 70 1 11 1 22 1\n" * 2000 + b"0\n"
+        long_session = b"1\n" + (answers(menu_round_steps()) + "\n").encode() * 2000 + b"0\n"
         program = harness.options.program
         for name, failures in (("short", lambda: check_full_disk(program, b"0\n")),
                                ("long", lambda: check_full_disk(program, long_session)),
