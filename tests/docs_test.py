@@ -10,7 +10,6 @@ import pathlib
 import re
 import subprocess
 import sys
-import unicodedata
 
 from expected_screens import MENU_LABELS, VERSION
 import harness
@@ -75,10 +74,6 @@ def menu_table_failures(top):
     return failures
 
 
-def display_width(text):
-    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
-
-
 def windows_guide_failures(guide):
     """The zip holds mirokante.exe, README.txt and LICENSE.txt: the guide
     names no other file of ours, and its table's second column starts at one
@@ -88,7 +83,7 @@ def windows_guide_failures(guide):
         if named not in ("README.txt", "LICENSE.txt"):
             failures.append(f"the Windows guide names {named}, which is not in the zip")
     rows = [line for line in guide.splitlines() if re.match(r"  (番号|-+|\d+) +\S", line)]
-    starts = {display_width(re.match(r"  \S+ +", row).group(0)) for row in rows}
+    starts = {harness.display_columns(re.match(r"  \S+ +", row).group(0)) for row in rows}
     if len(rows) < 8 or len(starts) != 1:
         failures.append(f"the Windows guide's menu table does not line up: {rows}")
     return failures

@@ -340,10 +340,16 @@ def as_text(data, like=None):
     return data.decode("utf-8", "backslashreplace"), "bytes"
 
 
+def wide_on_a_japanese_console(character):
+    """Whether a character takes two columns on a Japanese console: the
+    wide ones, and those of East Asian ambiguous width (such as β), as
+    Shift_JIS double bytes do."""
+    return unicodedata.east_asian_width(character) in "WFA"
+
+
 def display_columns(text):
-    """The columns `text` takes on a Japanese console: two for wide and
-    ambiguous characters."""
-    return sum(2 if unicodedata.east_asian_width(c) in "WFA" else 1 for c in text)
+    """The columns `text` takes on a Japanese console."""
+    return sum(2 if wide_on_a_japanese_console(c) else 1 for c in text)
 
 
 def first_mismatch(got, expected):

@@ -17,7 +17,6 @@ import pathlib
 import pty
 import subprocess
 import sys
-import unicodedata
 from html import escape
 
 import pyte
@@ -25,7 +24,8 @@ import pyte.screens
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests"))
 import expected_screens as model  # noqa: E402
-from harness import ended_or_reading, read_until, terminal_environment  # noqa: E402
+from harness import (ended_or_reading, read_until, terminal_environment,  # noqa: E402
+                     wide_on_a_japanese_console)
 
 COLUMNS, ROWS = 80, 25
 CELL_WIDTH, CELL_HEIGHT, BASELINE, FONT_SIZE, MARGIN = 9, 20, 15, 16, 12
@@ -70,11 +70,9 @@ STEPS = [
 
 
 def console_width(character):
-    """Columns on a Japanese console: the characters of East Asian ambiguous
-    width, such as the Greek beta, take two, as Shift_JIS double bytes do."""
-    if ord(character) >= 0x80 and unicodedata.east_asian_width(character) == "A":
-        return 2
-    return terminal_width(character)
+    """Columns on a Japanese console (harness.wide_on_a_japanese_console),
+    the terminal's own count for the others (none for a combining mark)."""
+    return 2 if wide_on_a_japanese_console(character) else terminal_width(character)
 
 
 terminal_width = pyte.screens.wcwidth
