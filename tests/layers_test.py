@@ -16,7 +16,8 @@ FILES = [
      "console_texts"),
     (r"console/number_reader\.(h|cpp)", "number_reader"),
     (r"console/(console\.(h|cpp)|platform\.h)", "console"),
-    (r"console/(platform_\w+\.cpp|terminal_guard_posix\.(h|cpp)|ansi_colour\.h)", "console_platform"),
+    # The back ends, a folder each, and the colours' sequences two of them share.
+    (r"console/(posix|windows|web)/\w+\.(h|cpp)|console/ansi_colour\.h", "console_platform"),
     (r"menu/dialog\.(h|cpp)", "dialog"),
     (r"menu/program_version\.h\.in", "program_version"),
     (r"measures/body_measures\.(h|cpp)", "body_measures"),
@@ -85,7 +86,7 @@ class Layers(harness.TestCase):
     def test_includes_point_down_and_headers_say_what_they_offer(self):
         failures = []
         for folder in ("app", "console", "measures", "menu"):
-            for file in sorted((self.top / folder).glob("*.[ch]*")):
+            for file in sorted((self.top / folder).rglob("*.[ch]*")):
                 path = file.relative_to(self.top).as_posix()
                 layer = layer_of(path)
                 if layer is None:

@@ -19,7 +19,7 @@
 // program would neither end nor stop. Each handler's write gives up after
 // two seconds, timed by the real timer, which is the program's own for that
 // long whatever the parent left SIGALRM as.
-#include "console/terminal_guard_posix.h"
+#include "console/posix/terminal_guard_posix.h"
 
 #include <errno.h>
 #include <poll.h>

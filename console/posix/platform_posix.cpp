@@ -16,7 +16,7 @@
 
 #include "console/ansi_colour.h"
 #include "console/platform.h"
-#include "console/terminal_guard_posix.h"
+#include "console/posix/terminal_guard_posix.h"
 
 namespace {
 
