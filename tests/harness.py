@@ -85,6 +85,14 @@ def program_options():
     return parser
 
 
+def windows_program_option(parser, also):
+    """--crlf: the program is a Windows one, whose text has CR LF line ends;
+    `also`, what else that changes for the test."""
+    parser.add_argument("--crlf", action="store_true",
+                        help=f"a Windows program: CR LF line ends, and {also}")
+    return parser
+
+
 def terminal_environment(**variables):
     """A UTF-8 terminal that wants colours, with `variables` on top."""
     env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")

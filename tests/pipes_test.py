@@ -88,6 +88,5 @@ class Pipes(harness.TestCase):
 
 if __name__ == "__main__":
     parser = harness.program_options()
-    parser.add_argument("--crlf", action="store_true",
-                        help="a Windows program: CR LF line ends, and no system call trace")
+    harness.windows_program_option(parser, "no system call trace")
     sys.exit(harness.run_tests(parser))

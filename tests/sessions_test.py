@@ -59,8 +59,7 @@ class Sessions(unittest.TestCase):
 
 if __name__ == "__main__":
     parser = harness.program_options()
-    parser.add_argument("--crlf", action="store_true",
-                        help="a Windows program: CR LF line ends, and the cases of Ctrl+Z")
+    harness.windows_program_option(parser, "the cases of Ctrl+Z")
     parser.add_argument("--case", action="append",
                         help="only the case of this name (again for more): one run by name")
     sys.exit(harness.run_tests(parser))

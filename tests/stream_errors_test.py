@@ -207,6 +207,5 @@ class StreamErrors(harness.TestCase):
 
 if __name__ == "__main__":
     parser = harness.program_options()
-    parser.add_argument("--crlf", action="store_true",
-                        help="a Windows program: CR LF line ends, and no terminal")
+    harness.windows_program_option(parser, "no terminal")
     sys.exit(harness.run_tests(parser))
