@@ -23,8 +23,8 @@ import time
 import harness
 from expected_screens import COLOURED_LINES as COLOURED
 from expected_screens import answers, coloured_round_steps, continue_prompt, menu
-from harness import (catches, colour_name, colour_names, is_stopped, quiet_terminal, screen_lines,
-                     terminal_environment, wait_until, waiting)
+from harness import (catches, colour_name, colour_names, ended, is_stopped, quiet_terminal,
+                     screen_lines, terminal_environment, wait_until, waiting)
 
 ROUNDS = 500
 # Lines that must be shown in the terminal's own colour.
@@ -162,11 +162,7 @@ def on_stalled_terminal(program, signal_number, disposition):
             return f"{name}: exit status {status} after {time.monotonic() - sent:.1f} s"
         return None
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        os.close(primary)
-        os.close(secondary)
+        ended(process, primary, secondary)
 
 
 def continued_while_stalled(program):
@@ -191,10 +187,7 @@ def continued_while_stalled(program):
             return "SIGCONT while stalled: the program stopped after it"
         return None
     finally:
-        process.kill()
-        process.wait()
-        os.close(primary)
-        os.close(secondary)
+        ended(process, primary, secondary)
 
 
 class ColourRace(harness.TestCase):

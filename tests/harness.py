@@ -85,6 +85,26 @@ def program_options():
     return parser
 
 
+def status_within(process, seconds=10):
+    """The process's exit status once it has ended, within `seconds`; else
+    None, and it is killed."""
+    try:
+        return process.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        ended(process)
+        return None
+
+
+def ended(process, *descriptors):
+    """The process killed where it still runs, and waited for; then
+    `descriptors` closed (a test's terminal, say)."""
+    if process.poll() is None:
+        process.kill()
+        process.wait()
+    for descriptor in descriptors:
+        os.close(descriptor)
+
+
 def windows_program_option(parser, also):
     """--crlf: the program is a Windows one, whose text has CR LF line ends;
     `also`, what else that changes for the test."""

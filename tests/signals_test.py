@@ -24,7 +24,8 @@ import harness
 from expected_screens import COLOURED_LINES, answers, coloured_round_steps
 from harness import (SGR, catches, child_of, colour_name, colour_names, ended_or_reading,
                      is_stopped, job_control_shell, proc_status, quiet_terminal, read_until,
-                     screen_lines, signal_in_mask, terminal_environment, wait_until, waiting)
+                     screen_lines, signal_in_mask, status_within, terminal_environment,
+                     wait_until, waiting)
 
 TRIES = 12
 STOP_TRIES = 6
@@ -59,10 +60,8 @@ def one_try(program, signal_number, chance):
     process.send_signal(signal_number)
     shown = read_until(primary, lambda got: False)  # until the program has gone
     os.close(primary)
-    try:
-        status = process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
+    status = status_within(process)
+    if status is None:
         return f"{name}: the program did not end"
     colours = sequences(shown)
     if status != -signal_number:

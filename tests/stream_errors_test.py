@@ -168,10 +168,8 @@ def check_terminal_gone(program):
         if not wait_until(lambda: in_syscall(process.pid, "read"), 10):
             failures.append(f"{wish}: the program never waited for an answer")
         os.close(primary)
-        try:
-            status = process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
+        status = harness.status_within(process)
+        if status is None:
             status = "none: it did not end"
         if status != -signal.SIGHUP:
             failures.append(f"the terminal gone{', ' + str(wish) if wish else ''}: exit status "
