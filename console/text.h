@@ -102,6 +102,16 @@ constexpr DecodedCharacter decode_utf8(const char* bytes, std::size_t at) {
           4};
 }
 
+// Calls visit(character) for each character of a text, in order.
+template <std::size_t Length, typename Visit>
+constexpr void for_each_character(const Utf8<Length>& text, Visit visit) {
+  for (std::size_t at = 0; at < Length;) {
+    const DecodedCharacter character = decode_utf8(text.bytes, at);
+    visit(character);
+    at += character.length;
+  }
+}
+
 // The code of a character, or 0 where the table lacks it.
 constexpr unsigned shift_jis_code(char32_t code_point) {
   for (const ShiftJisCode& entry : SHIFT_JIS_CODES) {
@@ -140,11 +150,9 @@ struct MissingCharacters {
 template <std::size_t Length>
 constexpr MissingCharacters<Length> missing_characters(const Utf8<Length>& text) {
   MissingCharacters<Length> missing;
-  for (std::size_t at = 0; at < Length;) {
-    const DecodedCharacter character = decode_utf8(text.bytes, at);
-    at += character.length;
+  for_each_character(text, [&](const DecodedCharacter& character) {
     if (character.code_point < 0x80 || shift_jis_code(character.code_point) != 0) {
-      continue;
+      return;
     }
     bool named_already = false;
     for (std::size_t i = 0; i < missing.count; ++i) {
@@ -153,7 +161,7 @@ constexpr MissingCharacters<Length> missing_characters(const Utf8<Length>& text)
     if (!named_already) {
       missing.code_points[missing.count++] = character.code_point;
     }
-  }
+  });
   return missing;
 }
 
@@ -207,11 +215,9 @@ inline const std::size_t named_missing_characters<Missing, std::index_sequence<I
 template <std::size_t Length>
 constexpr std::size_t shift_jis_length(const Utf8<Length>& text) {
   std::size_t length = 0;
-  for (std::size_t at = 0; at < Length;) {
-    const DecodedCharacter character = decode_utf8(text.bytes, at);
+  for_each_character(text, [&](const DecodedCharacter& character) {
     length += character.code_point < 0x80 ? 1 : 2;
-    at += character.length;
-  }
+  });
   return length;
 }
 
@@ -219,8 +225,7 @@ template <Utf8 Source>
 consteval auto encode_shift_jis() {
   std::array<char, shift_jis_length(Source)> encoded{};
   std::size_t out = 0;
-  for (std::size_t at = 0; at < sizeof(Source.bytes) - 1;) {
-    const DecodedCharacter character = decode_utf8(Source.bytes, at);
+  for_each_character(Source, [&](const DecodedCharacter& character) {
     if (character.code_point < 0x80) {
       encoded[out++] = static_cast<char>(character.code_point);
     } else {
@@ -228,8 +233,7 @@ consteval auto encode_shift_jis() {
       encoded[out++] = static_cast<char>(code >> 8);
       encoded[out++] = static_cast<char>(code & 0xFF);
     }
-    at += character.length;
-  }
+  });
   return encoded;
 }
 
