@@ -4,10 +4,11 @@
 // of it, across a wrapped line too; Ctrl+D on an empty line ends the input,
 // and on a non-empty one hands it over without a line feed. Only text goes
 // into a line: the sequences of arrows, function and editing keys, Escape
-// and other control characters are dropped. A line taller than the screen
-// (a long paste) is shown by its end, after a "<" as a line editor shows
-// one scrolled sideways, so that none of it scrolls away where Backspace
-// could not reach it and the prompt stays in view.
+// and other control characters are dropped. A line taller than the rows
+// below its start (a long paste) is shown by its end, after a "<" as a
+// line editor shows one scrolled sideways: none of it scrolls away where
+// Backspace could not reach it, and what the program wrote above stays in
+// view.
 const ESC = "\x1b";
 const BEL = "\x07";
 
@@ -59,10 +60,10 @@ function eachCharacter(data, visit) {
 
 // write(text): to the screen; deliver(text, ended): to the program;
 // columnsOf(code point): the columns a character takes; drawsNothing(code
-// point): whether it shows nothing, whatever it follows; rows(): the rows
-// of the screen.
+// point): whether it shows nothing, whatever it follows; rowsBelow(): the
+// rows of the screen from the cursor's down, asked as a line begins.
 export function createLineDiscipline({ write: toScreen, deliver, columnsOf, drawsNothing,
-  columns = 80, rows = () => Infinity }) {
+  columns = 80, rowsBelow = () => Infinity }) {
   // Where the cursor stands as if the whole line were drawn: its column
   // (columns itself while a wrap is pending), and its row counted from the
   // row the line began on, whose column `start` it began at.
@@ -78,6 +79,9 @@ export function createLineDiscipline({ write: toScreen, deliver, columnsOf, draw
   let drawn = { row: 0, column: 0 };
   let tail = false;
   let furthest = 0;
+  // The rows the line may take, from its first down to the screen's last;
+  // asked at its first echo, once the program's text before it is shown.
+  let height = null;
 
   // The echo of what is typed at once (a paste of a hundred thousand
   // characters), written to the screen in one go at its end rather than a
@@ -89,8 +93,9 @@ export function createLineDiscipline({ write: toScreen, deliver, columnsOf, draw
     echo += text;
   };
   function flush(end = "") {
-    if (tail || furthest >= rows()) {
-      echo = redrawn(rows());
+    height ??= Math.max(1, rowsBelow());
+    if (tail || furthest >= height) {
+      echo = redrawn(height);
     } else {
       drawn = { row, column };
     }
@@ -240,6 +245,7 @@ export function createLineDiscipline({ write: toScreen, deliver, columnsOf, draw
     drawn = { row: 0, column: at };
     tail = false;
     furthest = 0;
+    height = null;
   }
 
   function reset() {

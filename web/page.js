@@ -109,7 +109,7 @@ const discipline = createLineDiscipline({
   columnsOf,
   drawsNothing,
   columns: COLUMNS,
-  rows: () => terminal.rows,
+  rowsBelow: () => terminal.rows - terminal.buffer.active.cursorY,
 });
 
 // The session's phase, on the body for the page's watcher and its style.

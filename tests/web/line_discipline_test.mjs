@@ -203,13 +203,14 @@ test("what is typed at once is echoed in one write, before the program gets it",
   assert.equal(writes[1], "2\r\n");
 });
 
-// A line discipline on a screen of 25 rows, at a prompt on its 21st.
+// A line discipline on a screen of 25 rows, at a prompt on its 21st: 5
+// rows from there down.
 function tallSession() {
   const shown = screen(25);
   const delivered = [];
   const discipline = createLineDiscipline({
     write: shown.write, deliver: (text) => delivered.push(text), columnsOf, drawsNothing,
-    columns: COLUMNS, rows: () => 25,
+    columns: COLUMNS, rowsBelow: () => 5,
   });
   const prompt = "\n".repeat(20) + "? ";
   shown.write(prompt);
@@ -217,7 +218,7 @@ function tallSession() {
   return { discipline, delivered, shown };
 }
 
-test("Backspace over a line taller than the screen leaves nothing of it, and the prompt", () => {
+test("Backspace over a line taller than the rows below leaves nothing of it, and the prompt", () => {
   const { discipline, delivered, shown } = tallSession();
   for (const pasted of ["1".repeat(5000), "あ".repeat(2500), "1".repeat(1000) + "あ".repeat(500)]) {
     for (const [what, erase] of [["at once", (count) => discipline.typed("\x7f".repeat(count))],
@@ -236,17 +237,20 @@ test("Backspace over a line taller than the screen leaves nothing of it, and the
   assert.match(shown.shown(), /^\? 170$/m);
 });
 
-test("a line taller than the screen shows its end after a <, and is sent whole", () => {
+test("a line taller than the rows below shows its end after a <, scrolling nothing", () => {
   const { discipline, delivered, shown } = tallSession();
+  shown.write("\x1b[A\x1b[1G" + "the question above\n\x1b[3G");
   const pasted = "1234567890".repeat(500);
   discipline.typed(pasted);
   const rows = shown.shown().split("\n");
   assert.equal(rows.length, 25);
-  assert.equal(rows[0].slice(0, 3), "? <");
-  assert.ok(rows.join("").replace(/^\? </, "").endsWith("34567890"));
+  assert.equal(rows[19], "the question above");
+  assert.equal(rows[20].slice(0, 3), "? <");
+  assert.ok(rows.slice(20).join("").replace(/^\? </, "").endsWith("34567890"));
   // Taken back until it fits, it is drawn whole again, the < gone.
   discipline.typed("\x7f".repeat(pasted.length - 100));
-  assert.equal(shown.shown().trimStart(), "? " + pasted.slice(0, 78) + "\n" + pasted.slice(78, 100));
+  assert.equal(shown.shown().split("\n").slice(19).join("\n"),
+    "the question above\n? " + pasted.slice(0, 78) + "\n" + pasted.slice(78, 100));
   discipline.typed("\r");
   assert.deepEqual(delivered, [pasted.slice(0, 100) + "\n"]);
 });

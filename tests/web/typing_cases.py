@@ -189,10 +189,11 @@ def check_pasted(driver, site):
 
 
 def check_long_paste(driver, site):
-    """A pasted line taller than the terminal is shown by its end, and
-    Backspace over all of it leaves nothing of it anywhere in the terminal,
-    scrolled back included: the screen is as before the paste, and the
-    answer typed then is the one the program gets."""
+    """A pasted line taller than the rows below the menu is shown by its
+    end, the menu still above it, and Backspace over all of it leaves
+    nothing of it anywhere in the terminal, scrolled back included: the
+    screen is as before the paste, and the answer typed then is the one
+    the program gets."""
     failures = []
     for pasted in ("1" * 5000, "あ" * 2500):
         at_the_menu(driver, site)
@@ -203,7 +204,7 @@ def check_long_paste(driver, site):
             now = shown(driver)
             line = now[len(before):].lstrip("\n")
             return (now.startswith(before) and line.startswith("<")
-                    and line.replace("\n", "").endswith(pasted[-100:]))
+                    and line.replace("\n", "").endswith(pasted[-30:]))
         if not wait_until(tail_shown, SETTLE_SECONDS):
             failures.append(f"{len(pasted)} pasted: the line's end is not shown after a <: "
                             f"{shown(driver)[len(before):][:200]!r}")
