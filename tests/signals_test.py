@@ -179,6 +179,15 @@ def ended_in_the_background(program):
             read_until(primary, lambda got: b"Stopped" in got and got.endswith(b"$ "), 10)
             os.write(primary, b"bg\r")
             read_until(primary, lambda got: got.endswith(b"$ "), 10)
+            # Sent on, it stops again as it reads the terminal from the
+            # background; the shell is told of it before its next prompt.
+            # Only then does its kill continue the job too: a kill while the
+            # shell still takes the job for running would leave it stopped,
+            # the signal pending, as a user who types faster than the shell
+            # hears of the stop would.
+            wait_until(lambda: proc_status(child, "State").startswith("T"), 10)
+            os.write(primary, b"\r")
+            read_until(primary, lambda got: b"Stopped" in got and got.endswith(b"$ "), 10)
             # As a user would: the shell's kill, which also continues a
             # job stopped for reading the terminal.
             os.write(primary, f"kill -{number.name[3:]} %1\r".encode())
