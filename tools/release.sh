@@ -21,20 +21,17 @@ fail() {
 # and in a process group of its own (setsid, which a background job of a
 # shell without job control enters without forking), so that everything
 # it starts, whenever it starts it, ends with the group.
-step=""
 quietly() {  # what the step is, then its command
-  local what="$1" log
+  local what="$1" log step
   shift
   log="$work/steps/$(printf '%s' "$what" | tr -c 'A-Za-z0-9' '-').log"
   mkdir -p "$work/steps"
   setsid "$@" >"$log" 2>&1 &
   step=$!
   if ! wait "$step"; then
-    step=""
     tail -n 40 "$log" >&2
     fail "$what failed (the whole log: $log)"
   fi
-  step=""
 }
 
 # Each artefact is written under its own name in a hidden folder of the
@@ -60,17 +57,26 @@ descendants() {
 stop_builds() {  # the signal's number
   trap '' TERM INT HUP
   set +e
-  local group="$step" tries
-  kill $(descendants $$) 2>/dev/null
-  if [ -n "$group" ]; then
+  local groups group tries
+  # Each step leads a process group of its own, also one started just
+  # before the signal came, whose number `step` does not hold yet: every
+  # child's group is ended (a child that leads none has none to end).
+  groups="$(pgrep -P $$ | paste -sd, -)"
+  for group in ${groups//,/ }; do
     kill -TERM -- "-$group" 2>/dev/null
+  done
+  kill $(descendants $$) 2>/dev/null
+  if [ -n "$groups" ]; then
     # A build that does not end within ten seconds is killed outright.
     for tries in $(seq 100); do
-      pgrep -g "$group" >/dev/null 2>&1 || break
+      pgrep -g "$groups" >/dev/null 2>&1 || break
       sleep 0.1
     done
-    kill -KILL -- "-$group" 2>/dev/null
+    for group in ${groups//,/ }; do
+      kill -KILL -- "-$group" 2>/dev/null
+    done
   fi
+  wait
   [ -z "$staged" ] || rm -rf -- "$staged"
   exit $((128 + $1))
 }
