@@ -235,7 +235,10 @@ quietly "the web zip" python3 "$source_tree/tools/make_site_zip.py" --site "$wor
 
 quietly "the sums" sh -c 'cd "$1" && shift && sha256sum "$@" >SHA256SUMS' sh "$staged" \
   "${artefacts[@]}"
-# Every step has passed: the artefacts to their places, the sums last.
+# Every step has passed: the artefacts to their places, the sums last. A
+# signal now would leave some moved and others not: the release, all but
+# done, ends as it would have a moment later.
+trap '' TERM INT HUP
 for artefact in "${artefacts[@]}" SHA256SUMS; do
   mv -f -- "$(partial "$artefact")" "$dist/$artefact"
 done
