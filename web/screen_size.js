@@ -239,6 +239,27 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     changed(windowChanged);
   }
 
+  // A pan to what was written stands against the browser's own: after a
+  // key, the browser brings the hidden field that takes the keys (at the
+  // cursor) into view, and Firefox may do it once the program has answered
+  // and the page has panned. So a move of the view that follows the pan
+  // closely, with no gesture of the user's between, is undone.
+  const PAN_HELD_MS = 1000;
+  let pan = null;
+  holder.addEventListener("scroll", () => {
+    if (!pan || performance.now() - pan.at > PAN_HELD_MS) {
+      pan = null;
+    } else if (Math.abs(holder.scrollLeft - pan.left) >= 1) {
+      holder.scrollLeft = pan.left;
+      pan.left = holder.scrollLeft;
+    }
+  });
+  for (const gesture of ["wheel", "touchstart", "pointerdown", "keydown"]) {
+    holder.addEventListener(gesture, () => {
+      pan = null;
+    }, { capture: true, passive: true });
+  }
+
   // Sideways, where the terminal is wider than its holder: the least move
   // that shows the cursor's cell and the one after it.
   function keepCursorInView() {
@@ -249,8 +270,10 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     const left = terminal.buffer.active.cursorX * width;
     const right = left + 2 * width;
     if (left < holder.scrollLeft) {
+      pan = null;
       holder.scrollLeft = Math.max(0, left - width);
     } else if (right > holder.scrollLeft + holder.clientWidth) {
+      pan = null;
       holder.scrollLeft = right - holder.clientWidth;
     }
   }
@@ -264,6 +287,7 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     const from = firstColumnShown({ left, right, number, cursor: terminal.buffer.active.cursorX,
       view: holder.clientWidth / width });
     holder.scrollLeft = Math.max(0, from * width);
+    pan = { left: holder.scrollLeft, at: performance.now() };
   }
 
   // Whether the cursor's cell is within the holder's view, sideways.

@@ -52,7 +52,11 @@ class Element:
         self.driver, self.shared_id = driver, shared_id
 
     def send_keys(self, *keys):
-        self.driver.call("(element) => element.focus()", [self])
+        # The focus given only where the element lacks it, and without the
+        # scroll to it that Firefox may make later, after what the keys
+        # made the page show: a user who types moves nothing but the keys.
+        self.driver.call("(element) => document.activeElement === element"
+                         " || element.focus({preventScroll: true})", [self])
         self.driver.type_keys("".join(keys))
 
     def click(self):

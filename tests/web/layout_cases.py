@@ -347,6 +347,7 @@ if (numberAt) {
 }
 const elsewhere = document.getElementById('elsewhere');
 return {above, below, numberAt, view: [left, right], cursorColumn: buffer.cursorX,
+        rowsShown: [buffer.viewportY, buffer.viewportY + terminal.rows - 1], first, cursor,
         cursorRowShown: cursor >= buffer.viewportY && cursor < buffer.viewportY + terminal.rows,
         saysElsewhere: !!elsewhere && !elsewhere.hidden && elsewhere.getClientRects().length > 0,
         tallerThanRows: cursor - first + 1 > terminal.rows,
@@ -366,10 +367,12 @@ def out_of_view(written, number):
     of its result off the screen, or the answer's row out of view without
     the bar saying so."""
     failures = []
+    rows = (f" (rows {written['first']} to {written['cursor']} written, "
+            f"rows {written['rowsShown'][0]} to {written['rowsShown'][1]} shown)")
     if written["above"]:
-        failures.append(f"rows above the view: {written['above']}")
+        failures.append(f"rows above the view: {written['above']}{rows}")
     if written["below"] and not written["tallerThanRows"]:
-        failures.append(f"rows below the view: {written['below']}")
+        failures.append(f"rows below the view: {written['below']}{rows}")
     left, right = written["view"]
     if number is not None:
         found = written["numberAt"]
@@ -742,7 +745,60 @@ def check_text_size(driver, site):
     return failures
 
 
+# At the first move of the terminal's holder to the right from now on, the
+# view moved back to its left edge, as a browser does when it brings the
+# hidden field that takes the keys (at the cursor, in column 0) into view
+# after a key; after a gesture of the user's, where `arguments[0]` asks so.
+STRAY_SCROLL = """
+const holder = document.getElementById('terminal');
+const gesture = arguments[0];
+window.strayScrolls = 0;
+holder.addEventListener('scroll', function stray() {
+  if (holder.scrollLeft > 0) {
+    holder.removeEventListener('scroll', stray);
+    if (gesture) holder.dispatchEvent(new WheelEvent('wheel', {deltaX: -1000, bubbles: true}));
+    holder.scrollLeft = 0;
+    window.strayScrolls = 1;
+  }
+});"""
+
+
+def check_pan_held(driver, site):
+    """On a phone with the text at its largest, the pan to a result's
+    number stands against a move of the view that follows it with no
+    gesture of the user's between (Firefox brings the field that takes the
+    keys into view only once the program has answered, on a busy phone),
+    and gives way to a move that follows a gesture."""
+    emulate(driver, 390, 844, True)
+    driver.get(site.url())
+    settles_at(driver, START)
+    set_text_size(driver, True)
+    *before, (typed, shown) = ONE_RESULT
+    number = result_number(shown)
+    failures = []
+    for gesture in (False, True):
+        failures += run_session(driver, site.url(), before, ends=False)
+        driver.execute_script(STRAY_SCROLL, gesture)
+        answered_on = cursor_row(driver)
+        type_line(driver, typed)
+        wait_until(lambda: driver.execute_script(WAITS), SETTLE_SECONDS)
+        driver.execute_async_script(FRAMES, 3)
+        if not driver.execute_script("return window.strayScrolls"):
+            failures.append("the view never moved to the right for the number")
+            continue
+        written = driver.execute_script(WRITTEN, answered_on + 1, number)
+        left = written["view"][0]
+        if gesture and left > 0.01:
+            failures.append(f"after a gesture, the view moved back to column {left:.1f}")
+        if not gesture:
+            failures += [f"moved back with no gesture: {failure}"
+                         for failure in out_of_view(written, number)]
+    set_text_size(driver, False)
+    return failures
+
+
 CASES = {"phone": (check_phone, EVERY_ENGINE), "fit": (check_fit, EVERY_ENGINE),
+         "pan_held": (check_pan_held, EVERY_ENGINE),
          "whole_screens": (check_whole_screens, EVERY_ENGINE),
          "enlarged_screens": (check_enlarged_screens, EVERY_ENGINE),
          "text_size": (check_text_size, EVERY_ENGINE),

@@ -111,8 +111,10 @@ def logged_problems(driver):
 
 
 # Waits until the terminal's rows on the page hold the text of the buffer's
-# view (xterm draws at its next animation frame), then for two frames more,
-# so that the screenshot after it shows them; whether they came.
+# view (xterm draws at its next animation frame) and still hold it two frames
+# later, so that the screenshot after it shows them; whether they came. The
+# view may change in those frames (the program's last bytes, a late fit), so
+# a match that is gone by then is waited for again.
 DRAWN = """
 const done = arguments[arguments.length - 1];
 const terminal = window.mirokante.terminal;
@@ -130,10 +132,16 @@ const drawn = () => {
 const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
 (async () => {
   const deadline = performance.now() + arguments[0] * 1000;
-  while (!drawn() && performance.now() < deadline) await frame();
-  await frame();
-  await frame();
-  done(drawn());
+  while (performance.now() < deadline) {
+    if (drawn()) {
+      await frame();
+      await frame();
+      if (drawn()) return done(true);
+    } else {
+      await frame();
+    }
+  }
+  done(false);
 })();
 """
 
