@@ -1,8 +1,21 @@
 #!/usr/bin/env python3
 """Writes a deterministic scripted session of N menu items to standard output:
 the three calculations and both information screens in turn, with junk at
-some prompts, then the quit code."""
+some prompts, then the quit code. The answers are the test model's steps."""
+import pathlib
 import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests"))
+from expected_screens import (average_weight_steps, coloured_round_steps,  # noqa: E402
+                              daily_calories_steps, obesity_steps)
+
+# The menu codes of the two information screens, and the answer that goes
+# back to the menu from a screen.
+ABOUT, BACK, VERSION, _ = (typed for typed, _ in coloured_round_steps())
+
+
+def typed(steps):
+    return [answer for answer, _ in steps if answer is not None]
 
 
 def session(items):
@@ -14,18 +27,17 @@ def session(items):
         if i % 7 == 3:
             lines.append("junk")  # at the menu: the menu again
         if kind == 0:
-            lines += ["1", str(height), "1"]
+            lines += typed(average_weight_steps(height)) + [BACK]
         elif kind == 1:
-            lines += ["2", "abc" if i % 11 == 1 else str(height)]
-            if i % 11 == 1:
-                lines.append(str(height))
-            lines.append("1")
+            code, answer = typed(daily_calories_steps(height))
+            lines += [code, "abc", answer] if i % 11 == 1 else [code, answer]
+            lines.append(BACK)
         elif kind == 2:
-            lines += ["3", str(height), str(40 + i % 60), "x" if i % 13 == 2 else "1"]
+            lines += typed(obesity_steps(height, 40 + i % 60)) + ["x" if i % 13 == 2 else BACK]
         elif kind == 3:
-            lines += ["11", "1"]
+            lines += [VERSION, BACK]
         else:
-            lines += ["22", "1"]
+            lines += [ABOUT, BACK]
     lines.append("0")
     return "\n".join(lines) + "\n"
 

@@ -14,6 +14,7 @@ import shlex
 import sys
 
 import harness
+from expected_screens import answers, coloured_round_steps
 from harness import (SGR, child_of, colour_after, job_control_shell, read_until,
                      reading_input, wait_until)
 
@@ -36,7 +37,7 @@ def final_colour(transcript):
 
 def one_try(program, junk_lines, screens, death_key):
     """Typed ahead, then ^Z, fg and the death key; the failures."""
-    typed = b"x\r" * junk_lines + b"1\r" + b"11\r0\r22\r0\r" * screens
+    typed = b"x\r" * junk_lines + b"1\r" + answers(coloured_round_steps(), "\r").encode() * screens
     where = f"{junk_lines} junk lines, {screens} times both screens"
     pid, primary = job_control_shell()
     failures = []

@@ -16,10 +16,11 @@ from harness import read_until
 TIMEOUT = 120
 
 
-def main():
+def run(command):
+    """Runs `command` so; its exit status."""
     primary, secondary = pty.openpty()
     fcntl.ioctl(secondary, termios.TIOCSWINSZ, struct.pack("HHHH", 200, 120, 0, 0))
-    process = subprocess.Popen(sys.argv[1:], stdin=secondary, stdout=secondary,
+    process = subprocess.Popen(command, stdin=secondary, stdout=secondary,
                                stderr=secondary)
     os.close(secondary)
     shown = read_until(primary, lambda got: False, seconds=TIMEOUT)
@@ -36,4 +37,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(sys.argv[1:]))

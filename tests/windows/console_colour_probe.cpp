@@ -1,10 +1,11 @@
 // Runs the program in this console after giving the console a colour of its
-// own (white on blue), feeds it a session through a pipe, and then reads the
-// console's screen back: the banner and the about text must be cyan, the
-// version line dark yellow, and every other text, prompts included, white on
-// blue again rather than some fixed default.
+// own (white on blue), feeds it a session through a pipe (the start, the
+// caller's answers at the menu, the quit), and then reads the console's
+// screen back: the banner and the about text must be cyan, the version line
+// dark yellow, and every other text, prompts included, white on blue again
+// rather than some fixed default.
 //
-//   console_colour_probe.exe PATH-OF-mirokante.exe
+//   console_colour_probe.exe PATH-OF-mirokante.exe ANSWERS
 #include <windows.h>
 
 #include <cstddef>
@@ -113,8 +114,8 @@ bool matches(const Expectation& expected, const std::wstring& text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: console_colour_probe PROGRAM\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: console_colour_probe PROGRAM ANSWERS\n");
     return 2;
   }
   HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -127,7 +128,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "cannot start the program\n");
     return 1;
   }
-  type_into(started, "1\n11\n1\n22\n1\n0\n");
+  type_into(started, (START_ANSWER + typed_line(argv[2]) + QUIT_ANSWER).c_str());
   CloseHandle(started.input);
   const PROCESS_INFORMATION& process = started.process;
   WaitForSingleObject(process.hProcess, INFINITE);

@@ -3,11 +3,12 @@
 // ends, and the console has the colour it had when the program started. Then
 // Ctrl+C again and again while many coloured screens typed ahead are being
 // written, each at another moment: the console's colour comes back every time.
-// Given a part, the probe makes only that part's share of the typed-ahead
-// tries, and the try at the menu in the first part alone, so that parts can
-// run side by side.
+// What is typed ahead is the caller's (the test's model of the sessions):
+// answers to the menu, one line, given after the start's. Given a part, the
+// probe makes only that part's share of the typed-ahead tries, and the try
+// at the menu in the first part alone, so that parts can run side by side.
 //
-//   console_ctrl_c_probe.exe PATH-OF-mirokante.exe [PART PARTS]
+//   console_ctrl_c_probe.exe PATH-OF-mirokante.exe TYPED-AHEAD [PART PARTS]
 #include <windows.h>
 
 #include <cstdio>
@@ -21,10 +22,6 @@ namespace {
 constexpr WORD CYAN = FOREGROUND_GREEN | FOREGROUND_BLUE;
 constexpr int MOST_WAITS = 300;  // of 100 ms each
 constexpr int TYPED_AHEAD_TRIES = 24;
-// The about and version screens, each with its continue answer, many times.
-constexpr const char* SCREENS_AHEAD =
-    "1\n22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 "
-    "22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1 22 1 11 1\n";
 
 WORD current_attributes(HANDLE console) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -71,7 +68,8 @@ Interrupted interrupt(HANDLE console, ProbedProgram& started) {
   return {ended, attributes};
 }
 
-int interrupt_typed_ahead(HANDLE console, const wchar_t* program, DWORD delay) {
+int interrupt_typed_ahead(HANDLE console, const wchar_t* program, const std::string& ahead,
+                          DWORD delay) {
   SetConsoleTextAttribute(console, WHITE_ON_BLUE);
   const COORD origin{0, 0};
   DWORD cleared = 0;
@@ -85,7 +83,8 @@ int interrupt_typed_ahead(HANDLE console, const wchar_t* program, DWORD delay) {
     std::printf("cannot start the program\n");
     return 1;
   }
-  type_into(started, SCREENS_AHEAD);
+  type_into(started, START_ANSWER);
+  type_into(started, ahead.c_str());
   for (int wait = 0; wait < MOST_WAITS * 10 && !about_shown(console); ++wait) {
     Sleep(10);
   }
@@ -110,7 +109,7 @@ int interrupt_at_menu(HANDLE console, const wchar_t* program) {
     std::printf("cannot start the program\n");
     return 1;
   }
-  type_into(started, "1\n");
+  type_into(started, START_ANSWER);
   for (int wait = 0; wait < MOST_WAITS && !menu_shown(console); ++wait) {
     Sleep(100);
   }
@@ -133,12 +132,13 @@ int interrupt_at_menu(HANDLE console, const wchar_t* program) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  const long part = argc == 4 ? std::wcstol(argv[2], nullptr, 10) : 0;
-  const long parts = argc == 4 ? std::wcstol(argv[3], nullptr, 10) : 1;
-  if ((argc != 2 && argc != 4) || parts < 1 || part < 0 || part >= parts) {
-    std::fprintf(stderr, "usage: console_ctrl_c_probe PROGRAM [PART PARTS]\n");
+  const long part = argc == 5 ? std::wcstol(argv[3], nullptr, 10) : 0;
+  const long parts = argc == 5 ? std::wcstol(argv[4], nullptr, 10) : 1;
+  if ((argc != 3 && argc != 5) || parts < 1 || part < 0 || part >= parts) {
+    std::fprintf(stderr, "usage: console_ctrl_c_probe PROGRAM TYPED-AHEAD [PART PARTS]\n");
     return 2;
   }
+  const std::string ahead = typed_line(argv[2]);
   // The probe itself stays to look at the console afterwards.
   SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
   HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -151,7 +151,7 @@ int wmain(int argc, wchar_t** argv) {
     // against the colour changes each time.
     if (try_number % parts == part) {
       failures +=
-          interrupt_typed_ahead(console, argv[1], static_cast<DWORD>(try_number * 37 % 400));
+          interrupt_typed_ahead(console, argv[1], ahead, static_cast<DWORD>(try_number * 37 % 400));
     }
   }
   SetConsoleTextAttribute(console, before);

@@ -1,5 +1,6 @@
-// What the console probes share: the colour they give the console, and the
-// program started in this console with a pipe for its input.
+// What the console probes share: the colour they give the console, the
+// program started in this console with a pipe for its input, and what they
+// type into it.
 #pragma once
 
 #include <windows.h>
@@ -59,4 +60,18 @@ inline void type_into(const ProbedProgram& started, const char* typed) {
   DWORD written = 0;
   WriteFile(started.input, typed, static_cast<DWORD>(std::char_traits<char>::length(typed)),
             &written, nullptr);
+}
+
+// The start question's yes, which leads to the menu, and the menu's quit.
+inline constexpr const char* START_ANSWER = "1\n";
+inline constexpr const char* QUIT_ANSWER = "0\n";
+
+// Answers given on the probe's command line (the test's model of the
+// sessions), as the program's input carries them: ASCII, the line ended.
+inline std::string typed_line(const wchar_t* answers) {
+  std::string line;
+  for (const wchar_t* at = answers; *at != L'\0'; ++at) {
+    line += *at < 0x80 ? static_cast<char>(*at) : '?';
+  }
+  return line + "\n";
 }
