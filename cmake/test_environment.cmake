@@ -29,6 +29,12 @@ function(mirokante_tested variable named built)
   endif()
 endfunction()
 
+# Debian's own /usr/bin/python3, as DEBIAN_PYTHON: the tests' Python may be
+# another, without Debian's packages (python3-selenium, python3-pyte).
+macro(find_debian_python)
+  find_program(DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+endmacro()
+
 # The one way a test script is registered: `script` (beside the folder's
 # CMakeLists.txt, or a path) run by the tests' Python, or with DEBIAN_PYTHON
 # by Debian's own /usr/bin/python3, for the scripts that need its packages
@@ -37,7 +43,7 @@ endfunction()
 function(add_script_test name script)
   cmake_parse_arguments(PARSE_ARGV 2 script "DEBIAN_PYTHON" "" "")
   if(script_DEBIAN_PYTHON)
-    find_program(DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+    find_debian_python()
     set(python ${DEBIAN_PYTHON})
   else()
     find_package(Python3 REQUIRED COMPONENTS Interpreter)

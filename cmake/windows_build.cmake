@@ -2,7 +2,6 @@
 # windows/mirokante.exe, so that the tests can run it under Wine. On by
 # default when testing, where the cross compiler is installed.
 find_program(MINGW_CXX x86_64-w64-mingw32-g++-posix)
-find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
 # Decided again at each configure unless set on the command line, so that a
 # build first configured without tests or without mingw-w64 picks it up later.
 if(NOT DEFINED CACHE{MIROKANTE_WINDOWS})

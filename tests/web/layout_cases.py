@@ -21,6 +21,14 @@ from page_driver import (PIXELS, SETTLE_SECONDS, START, ended_shown, run_session
 
 LEGIBLE = 12
 
+def emulated(driver, sizes):
+    """Each of `sizes` (width, height, whether a phone) emulated in turn:
+    its name, and its width and height."""
+    for width, height, phone in sizes:
+        emulate(driver, width, height, phone)
+        yield f"{width} x {height}", (width, height)
+
+
 def check_phone(driver, site):
     """A phone's window, upright or on its side, keeps 80 columns; the page
     never scrolls sideways (the terminal pans in its holder), and a tap
@@ -136,9 +144,7 @@ def check_fit(driver, site):
     turned phone gets the rows of a fresh load."""
     url = site.url()
     failures = []
-    for width, height, phone in SIZES:
-        size = f"{width} x {height}"
-        emulate(driver, width, height, phone)
+    for size, (width, height) in emulated(driver, SIZES):
         driver.get(url)
         settles_at(driver, START)
         failures += misfits(driver, f"{size}, at the start")
@@ -455,9 +461,7 @@ def check_whole_screens(driver, site):
     for legible text: 21 rows hold every box, but not the note about the
     software (23), whose first rule may then be above the view."""
     failures = []
-    for width, height, phone in SCREEN_SIZES:
-        size = f"{width} x {height}"
-        emulate(driver, width, height, phone)
+    for size, (width, height) in emulated(driver, SCREEN_SIZES):
         found, written = screens_in_view(driver, site, size)
         failures += found
         if written is None:
@@ -484,8 +488,7 @@ def check_enlarged_screens(driver, site):
     its first row, the result's number is on screen, and the bar says where
     the answer goes while its row is out of view."""
     failures = []
-    for width, height, phone in ENLARGED_SIZES:
-        emulate(driver, width, height, phone)
+    for size, _ in emulated(driver, ENLARGED_SIZES):
         driver.get(site.url())
         settles_at(driver, START)
         first = text_size(driver)["font"]
@@ -496,7 +499,7 @@ def check_enlarged_screens(driver, site):
             else:
                 while text_size(driver)["font"] < 2 * first and text_size(driver)["larger"]:
                     press(driver, "文字を大きく")
-            found, _ = screens_in_view(driver, site, f"{width} x {height}, {name}")
+            found, _ = screens_in_view(driver, site, f"{size}, {name}")
             failures += found
         set_text_size(driver, False)
     return failures
@@ -711,9 +714,7 @@ def check_text_size(driver, site):
     grown as much, 文字を小さく takes it back, and the size chosen holds at
     the next visit."""
     failures = []
-    for width, height, phone in ((1280, 800, False), (390, 844, True)):
-        size = f"{width} x {height}"
-        emulate(driver, width, height, phone)
+    for size, _ in emulated(driver, ((1280, 800, False), (390, 844, True))):
         failures += run_session(driver, site.url(), ONE_RESULT, ends=False)
         first = text_size(driver)
         steps = 0
