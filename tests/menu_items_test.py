@@ -8,7 +8,9 @@ and its file in docs/screens/); and, for an item that measures (a run_ of
 measures/measure_screens.cpp), unit figures in tests/body_measures_test.cpp
 for every function of measures/body_measures.h it computes with, and a box
 in the web page's alignment cases (BOXES in tests/web/layout_cases.py).
-Each lack is said with the item and the file to add to."""
+Each lack is said with the item and the file to add to. And every factor
+of measures/body_measures.h (a new measure's too) is in the model and in
+the factor lists that the arithmetic's properties are checked over."""
 import inspect
 import pathlib
 import re
@@ -95,6 +97,16 @@ def lacks(code, run):
     return missing
 
 
+# Where each factor of the program must be named too.
+FACTOR_LISTS = ("tests/expected_screens.py", "tests/body_measures_test.cpp",
+                "tests/scale_down_exhaustive_test.cpp")
+
+
+def factors():
+    """The factors of body_measures.h (…_FACTOR), by name."""
+    return re.findall(r"constexpr std::int64_t (\w+_FACTOR) =", read("measures/body_measures.h"))
+
+
 class MenuItems(harness.TestCase):
     def test_every_item_has_what_an_item_needs(self):
         items = menu_items()
@@ -103,6 +115,13 @@ class MenuItems(harness.TestCase):
                     for code, run in items for what in lacks(code, run)]
         failures += [f"the model's menu item {code} is not in the program's MENU_ITEMS"
                      for code in sorted(set(model.MENU_LABELS) - {code for code, _ in items})]
+        self.assert_no_failures(failures)
+
+    def test_every_factor_is_checked(self):
+        self.assertGreaterEqual(len(factors()), 3, "measures/body_measures.h: no factors found")
+        failures = [f"{name} (measures/body_measures.h) is not named in {path}"
+                    for path in FACTOR_LISTS for name in factors()
+                    if not re.search(r"\b" + name + r"\b", read(path))]
         self.assert_no_failures(failures)
 
     def test_the_measures_are_found(self):

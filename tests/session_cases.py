@@ -25,10 +25,17 @@ def start_cases():
     }
 
 
+# The codes beside the menu's own that are none of them (a new item's code
+# is then no longer typed as unknown), and a negative one.
+UNKNOWN_CODES = sorted({code + step for code in screens.MENU_LABELS for step in (-1, 1)}
+                       - set(screens.MENU_LABELS) | {-3})
+
+
 def menu_cases():
     hint_then_menu = not_a_number_hint + menu
     return {
-        "menu_unknown_codes": ("1\n4\n10\n12\n21\n23\n-3\n00\n", START + menu * 7 + quit_text),
+        "menu_unknown_codes": ("1\n" + "".join(f"{code}\n" for code in UNKNOWN_CODES) + "00\n",
+                               START + menu * (len(UNKNOWN_CODES) + 1) + quit_text),
         "menu_junk": ("1\nxyz 1\n12abc\n0\n",
                       START + menu + hint_then_menu + menu + hint_then_menu + quit_text),
         "menu_end_of_input": ("1\n", START + menu + quit_text),
