@@ -198,6 +198,7 @@ function showWrittenAgain() {
   const buffer = terminal.buffer.active;
   if (buffer.baseY + buffer.cursorY - written.first + 1 > terminal.rows) {
     terminal.scrollToLine(written.first);
+    size.hold();
   } else {
     terminal.scrollToBottom();
   }
@@ -262,6 +263,7 @@ async function read(capacity) {
 
 function typed(data) {
   written = null;
+  size.release();
   if (phase === "running") {
     discipline.typed(data);
   } else if (phase === "loading") {
@@ -384,6 +386,17 @@ terminal.onCursorMove(() => {
   size.keepCursorInView();
   showWhereTheAnswerGoes();
 });
+// A screen taller than the view stays shown from its first row until the
+// user moves it (size.holding): put back once xterm.js has done with the
+// move (a scroll from within its own scroll event does not stand).
+function keepWrittenShown() {
+  const buffer = terminal.buffer.active;
+  if (written && size.holding() && buffer.viewportY !== written.first &&
+      buffer.baseY + buffer.cursorY - written.first + 1 > terminal.rows) {
+    terminal.scrollToLine(written.first);
+  }
+}
+terminal.onScroll(() => queueMicrotask(keepWrittenShown));
 // Whatever moved the view: a scroll, a resize, a render of other rows.
 terminal.onRender(showWhereTheAnswerGoes);
 holder.addEventListener("scroll", showWhereTheAnswerGoes);

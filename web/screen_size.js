@@ -239,25 +239,29 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     changed(windowChanged);
   }
 
-  // A pan to what was written stands against the browser's own: after a
-  // key, the browser brings the hidden field that takes the keys (at the
-  // cursor) into view, and Firefox may do it once the program has answered
-  // and the page has panned. So a move of the view that follows the pan
-  // closely, with no gesture of the user's between, is undone.
-  const PAN_HELD_MS = 1000;
+  // The view of what was written stands against the browser's own moves
+  // that follow it closely with no gesture or key of the user's between:
+  // after a key, the browser brings the hidden field that takes the keys
+  // (at the cursor) into view, and Firefox may do it once the program has
+  // answered and the page has panned; WebKit, zoomed, may take the page's
+  // scroll to a row for one to the next row. hold() marks the view as
+  // shown; holding() is whether it still stands.
+  const VIEW_HELD_MS = 1000;
+  let heldSince = -Infinity;
   let pan = null;
+  const holding = () => performance.now() - heldSince <= VIEW_HELD_MS;
+  function release() {
+    heldSince = -Infinity;
+    pan = null;
+  }
   holder.addEventListener("scroll", () => {
-    if (!pan || performance.now() - pan.at > PAN_HELD_MS) {
-      pan = null;
-    } else if (Math.abs(holder.scrollLeft - pan.left) >= 1) {
+    if (pan && holding() && Math.abs(holder.scrollLeft - pan.left) >= 1) {
       holder.scrollLeft = pan.left;
       pan.left = holder.scrollLeft;
     }
   });
   for (const gesture of ["wheel", "touchstart", "pointerdown", "keydown"]) {
-    holder.addEventListener(gesture, () => {
-      pan = null;
-    }, { capture: true, passive: true });
+    holder.addEventListener(gesture, release, { capture: true, passive: true });
   }
 
   // Sideways, where the terminal is wider than its holder: the least move
@@ -287,7 +291,8 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     const from = firstColumnShown({ left, right, number, cursor: terminal.buffer.active.cursorX,
       view: holder.clientWidth / width });
     holder.scrollLeft = Math.max(0, from * width);
-    pan = { left: holder.scrollLeft, at: performance.now() };
+    pan = { left: holder.scrollLeft };
+    heldSince = performance.now();
   }
 
   // Whether the cursor's cell is within the holder's view, sideways.
@@ -326,6 +331,11 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     fitSoon,
     keepCursorInView,
     showColumns,
+    hold: () => {
+      heldSince = performance.now();
+    },
+    holding,
+    release,
     cursorColumnShown,
     larger: () => grow(1),
     smaller: () => grow(-1),

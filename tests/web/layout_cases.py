@@ -764,42 +764,72 @@ holder.addEventListener('scroll', function stray() {
 });"""
 
 
-def check_pan_held(driver, site):
-    """On a phone with the text at its largest, the pan to a result's
-    number stands against a move of the view that follows it with no
+# At the first scroll of the terminal's view up from its bottom from now
+# on, the view one row further down, as WebKit, zoomed, may take the page's
+# scroll to a row; after a gesture of the user's, where `arguments[0]`
+# asks so.
+STRAY_LINE = """
+const terminal = window.mirokante.terminal;
+const gesture = arguments[0];
+window.strayScrolls = 0;
+const listening = terminal.onScroll(() => {
+  const buffer = terminal.buffer.active;
+  if (buffer.viewportY < buffer.baseY && !window.strayScrolls) {
+    window.strayScrolls = 1;
+    listening.dispose();
+    setTimeout(() => {
+      if (gesture) {
+        document.getElementById('terminal').dispatchEvent(
+          new WheelEvent('wheel', {deltaY: 100, bubbles: true}));
+      }
+      terminal.scrollLines(1);
+    }, 0);
+  }
+});"""
+
+
+def check_view_held(driver, site):
+    """On a phone with the text at its largest, where the menu and a
+    result are taller than the view, what the page shows of a screen just
+    written (the menu from its first row, a result's number panned into
+    view) stands against a move of the view that follows it with no
     gesture of the user's between (Firefox brings the field that takes the
-    keys into view only once the program has answered, on a busy phone),
-    and gives way to a move that follows a gesture."""
+    keys into view once the program has answered, on a busy phone; WebKit,
+    zoomed, may take a scroll to a row for one to the next), and gives way
+    to a move that follows a gesture."""
     emulate(driver, 390, 844, True)
     driver.get(site.url())
     settles_at(driver, START)
     set_text_size(driver, True)
-    *before, (typed, shown) = ONE_RESULT
-    number = result_number(shown)
     failures = []
-    for gesture in (False, True):
-        failures += run_session(driver, site.url(), before, ends=False)
-        driver.execute_script(STRAY_SCROLL, gesture)
-        answered_on = cursor_row(driver)
-        type_line(driver, typed)
-        wait_until(lambda: driver.execute_script(WAITS), SETTLE_SECONDS)
-        driver.execute_async_script(FRAMES, 3)
-        if not driver.execute_script("return window.strayScrolls"):
-            failures.append("the view never moved to the right for the number")
-            continue
-        written = driver.execute_script(WRITTEN, answered_on + 1, number)
-        left = written["view"][0]
-        if gesture and left > 0.01:
-            failures.append(f"after a gesture, the view moved back to column {left:.1f}")
-        if not gesture:
-            failures += [f"moved back with no gesture: {failure}"
-                         for failure in out_of_view(written, number)]
+    for stray, steps in ((STRAY_LINE, ONE_RESULT[:1]), (STRAY_SCROLL, ONE_RESULT)):
+        *before, (typed, shown) = steps
+        number = result_number(shown)
+        for gesture in (False, True):
+            how = f"{'the view a row on' if stray is STRAY_LINE else 'the pan undone'} after {typed!r}"
+            failures += run_session(driver, site.url(), before, ends=False)
+            driver.execute_script(stray, gesture)
+            answered_on = cursor_row(driver)
+            type_line(driver, typed)
+            wait_until(lambda: driver.execute_script(WAITS), SETTLE_SECONDS)
+            driver.execute_async_script(FRAMES, 5)
+            if not driver.execute_script("return window.strayScrolls"):
+                failures.append(f"{how}: the page never moved the view")
+                continue
+            written = driver.execute_script(WRITTEN, answered_on + 1, number)
+            moved = (written["rowsShown"][0] > written["first"] if stray is STRAY_LINE
+                     else written["view"][0] < 0.01)
+            if gesture and not moved:
+                failures.append(f"{how}, after a gesture: the view moved back ({written})")
+            if not gesture:
+                failures += [f"{how}, with no gesture: {failure}"
+                             for failure in out_of_view(written, number)]
     set_text_size(driver, False)
     return failures
 
 
 CASES = {"phone": (check_phone, EVERY_ENGINE), "fit": (check_fit, EVERY_ENGINE),
-         "pan_held": (check_pan_held, EVERY_ENGINE),
+         "view_held": (check_view_held, EVERY_ENGINE),
          "whole_screens": (check_whole_screens, EVERY_ENGINE),
          "enlarged_screens": (check_enlarged_screens, EVERY_ENGINE),
          "text_size": (check_text_size, EVERY_ENGINE),
