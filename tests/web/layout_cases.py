@@ -246,7 +246,7 @@ def right_edges(driver, text):
         if rows_at is None:
             return None, None
         edges = driver.execute_async_script(PIXELS, screenshot(driver), rows_at["bands"])
-        shown_as_laid_out = (edges[0] is not None and abs(edges[0] - rows_at["borderEnd"])
+        shown_as_laid_out = (None not in edges and abs(edges[0] - rows_at["borderEnd"])
                              <= rows_at["cellWidth"] / 3)
         if ((shown_as_laid_out and driver.execute_script(BOX_ROWS, text) == rows_at)
                 or time.monotonic() > deadline):
@@ -443,7 +443,14 @@ def number_drawn(driver, written):
     if top < holder[0] - 0.5 or bottom > holder[1] + 0.5 or left < holder[2] - 0.5 \
             or right > holder[3] + 0.5:
         return [f"the number's cells {found['rect']} are outside the terminal's view {holder}"]
-    lit = driver.execute_async_script(PIXELS, screenshot(driver), [found["rect"]])[0]
+    # Taken again where the picture lacks it: WebKit, on a busy machine, may
+    # hand over the picture of a moment before.
+    deadline = time.monotonic() + SETTLE_SECONDS
+    while True:
+        lit = driver.execute_async_script(PIXELS, screenshot(driver), [found["rect"]])[0]
+        if lit is not None or time.monotonic() > deadline:
+            break
+        time.sleep(0.2)
     return [] if lit is not None else [f"nothing is drawn where the number is ({found['rect']})"]
 
 
