@@ -201,10 +201,13 @@ def busy_margin(seconds):
     return seconds * max(1.0, os.getloadavg()[0] / usable_cores())
 
 
-def ended_or_quiet(process, seconds=3):
+def ended_or_quiet(process, seconds=10):
     """For read_until, where what the program waits in cannot be seen (a
     Windows program under Wine): it has ended, or nothing has come for
-    `seconds`, more on a busy machine."""
+    `seconds`, more on a busy machine. Only a wait that fails lasts so long
+    (one that gets what it waits for ends then), and the load average lags
+    a machine that has just become busy: Wine's console, on two cores beside
+    another whole run, once took more than 3 s to echo a typed answer."""
     return lambda idle: process.poll() is not None or idle >= busy_margin(seconds)
 
 
