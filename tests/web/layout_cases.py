@@ -756,43 +756,39 @@ def check_text_size(driver, site):
 # At the first move of the terminal's holder to the right from now on, the
 # view moved back to its left edge, as a browser does when it brings the
 # hidden field that takes the keys (at the cursor, in column 0) into view
-# after a key; after a gesture of the user's, where `arguments[0]` asks so.
+# after a key.
 STRAY_SCROLL = """
 const holder = document.getElementById('terminal');
-const gesture = arguments[0];
 window.strayScrolls = 0;
 holder.addEventListener('scroll', function stray() {
   if (holder.scrollLeft > 0) {
     holder.removeEventListener('scroll', stray);
-    if (gesture) holder.dispatchEvent(new WheelEvent('wheel', {deltaX: -1000, bubbles: true}));
     holder.scrollLeft = 0;
     window.strayScrolls = 1;
   }
 });"""
 
-
 # At the first scroll of the terminal's view up from its bottom from now
 # on, the view one row further down, as WebKit, zoomed, may take the page's
-# scroll to a row; after a gesture of the user's, where `arguments[0]`
-# asks so.
+# scroll to a row.
 STRAY_LINE = """
 const terminal = window.mirokante.terminal;
-const gesture = arguments[0];
 window.strayScrolls = 0;
 const listening = terminal.onScroll(() => {
   const buffer = terminal.buffer.active;
   if (buffer.viewportY < buffer.baseY && !window.strayScrolls) {
     window.strayScrolls = 1;
     listening.dispose();
-    setTimeout(() => {
-      if (gesture) {
-        document.getElementById('terminal').dispatchEvent(
-          new WheelEvent('wheel', {deltaY: 100, bubbles: true}));
-      }
-      terminal.scrollLines(1);
-    }, 0);
+    setTimeout(() => terminal.scrollLines(1), 0);
   }
 });"""
+
+# The user's own move, once the page is settled: a wheel turned over the
+# terminal, then the view a row further down or back to its left edge.
+WHEELED = """
+const [terminal, holder] = [window.mirokante.terminal, document.getElementById('terminal')];
+holder.dispatchEvent(new WheelEvent('wheel', {deltaY: 100, bubbles: true}));
+if (arguments[0]) terminal.scrollLines(1); else holder.scrollLeft = 0;"""
 
 
 def check_view_held(driver, site):
@@ -803,32 +799,38 @@ def check_view_held(driver, site):
     gesture of the user's between (Firefox brings the field that takes the
     keys into view once the program has answered, on a busy phone; WebKit,
     zoomed, may take a scroll to a row for one to the next), and gives way
-    to a move that follows a gesture."""
+    to the user's own move after a wheel."""
     emulate(driver, 390, 844, True)
     driver.get(site.url())
     settles_at(driver, START)
     set_text_size(driver, True)
     failures = []
-    for stray, steps in ((STRAY_LINE, ONE_RESULT[:1]), (STRAY_SCROLL, ONE_RESULT)):
+    for by_rows, stray, steps in ((True, STRAY_LINE, ONE_RESULT[:1]),
+                                  (False, STRAY_SCROLL, ONE_RESULT)):
         *before, (typed, shown) = steps
         number = result_number(shown)
-        for gesture in (False, True):
-            how = f"{'the view a row on' if stray is STRAY_LINE else 'the pan undone'} after {typed!r}"
+        for wheeled in (False, True):
+            how = f"{'the view a row on' if by_rows else 'the pan undone'} after {typed!r}"
             failures += run_session(driver, site.url(), before, ends=False)
-            driver.execute_script(stray, gesture)
+            if not wheeled:
+                driver.execute_script(stray)
             answered_on = cursor_row(driver)
             type_line(driver, typed)
             wait_until(lambda: driver.execute_script(WAITS), SETTLE_SECONDS)
             driver.execute_async_script(FRAMES, 5)
-            if not driver.execute_script("return window.strayScrolls"):
+            if wheeled:
+                driver.execute_script(WHEELED, by_rows)
+                driver.execute_async_script(FRAMES, 5)
+            elif not driver.execute_script("return window.strayScrolls"):
                 failures.append(f"{how}: the page never moved the view")
                 continue
             written = driver.execute_script(WRITTEN, answered_on + 1, number)
-            moved = (written["rowsShown"][0] > written["first"] if stray is STRAY_LINE
+            moved = (written["rowsShown"][0] > written["first"] if by_rows
                      else written["view"][0] < 0.01)
-            if gesture and not moved:
-                failures.append(f"{how}, after a gesture: the view moved back ({written})")
-            if not gesture:
+            if wheeled and not moved:
+                failures.append(f"{how}, by the user after a wheel: the view moved back "
+                                f"({written})")
+            if not wheeled:
                 failures += [f"{how}, with no gesture: {failure}"
                              for failure in out_of_view(written, number)]
     set_text_size(driver, False)
