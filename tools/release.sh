@@ -26,7 +26,10 @@ quietly() {  # what the step is, then its command
   shift
   log="$work/steps/$(printf '%s' "$what" | tr -c 'A-Za-z0-9' '-').log"
   mkdir -p "$work/steps"
-  setsid "$@" >"$log" 2>&1 &
+  # Without the locks' descriptors: the release alone holds them, until it
+  # has seen every step end; a step's process that outlives it on its own
+  # (a daemon it started) would hold the checkout's lock for no release.
+  setsid "$@" >"$log" 2>&1 8<&- 9>&- &
   step=$!
   if ! wait "$step"; then
     tail -n 40 "$log" >&2
