@@ -16,7 +16,9 @@ import time
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
-LOADING_SECONDS = 3
+# Long enough that a page on two busy cores is still loading when it is
+# looked at (3 s was not), short of the settling time that follows.
+LOADING_SECONDS = 6
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 # What a host must serve for the site, whatever this Python's tables say.
 TYPES = {".wasm": "application/wasm", ".mjs": "text/javascript", ".js": "text/javascript",
