@@ -191,12 +191,18 @@ function showWritten() {
   });
 }
 
+// Whether what was written, from its first row to the cursor's, is taller
+// than the view.
+function writtenTallerThanView() {
+  const buffer = terminal.buffer.active;
+  return buffer.baseY + buffer.cursorY - written.first + 1 > terminal.rows;
+}
+
 function showWrittenAgain() {
   if (!written) {
     return;
   }
-  const buffer = terminal.buffer.active;
-  if (buffer.baseY + buffer.cursorY - written.first + 1 > terminal.rows) {
+  if (writtenTallerThanView()) {
     terminal.scrollToLine(written.first);
     size.hold();
   } else {
@@ -390,9 +396,8 @@ terminal.onCursorMove(() => {
 // user moves it (size.holding): put back once xterm.js has done with the
 // move (a scroll from within its own scroll event does not stand).
 function keepWrittenShown() {
-  const buffer = terminal.buffer.active;
-  if (written && size.holding() && buffer.viewportY !== written.first &&
-      buffer.baseY + buffer.cursorY - written.first + 1 > terminal.rows) {
+  if (written && size.holding() && terminal.buffer.active.viewportY !== written.first &&
+      writtenTallerThanView()) {
     terminal.scrollToLine(written.first);
   }
 }
