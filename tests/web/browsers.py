@@ -58,6 +58,10 @@ class Site:
             # Connections kept open, as any real host keeps them, rather than
             # one a file, which a browser's six at a time would queue.
             protocol_version = "HTTP/1.1"
+            # And each reply sent as it is written, as hosts send theirs
+            # (TCP_NODELAY): else a reply's body waits for the browser to
+            # acknowledge its headers, which it delays up to 40 ms.
+            disable_nagle_algorithm = True
 
             def __init__(self, *arguments, **keywords):
                 super().__init__(*arguments, directory=site.folder, **keywords)
