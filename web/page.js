@@ -7,6 +7,7 @@
 // it wrote before is shown.
 import { Terminal } from "./xterm/xterm.mjs";
 import createMirokante from "./mirokante.js";
+import { program as compiledProgram } from "./compile.js";
 import { JAPANESE_CONSOLE, columnsOf, drawsNothing } from "./japanese_width.js";
 import { createLineDiscipline } from "./line_discipline.js";
 import { COLUMNS, createScreenSize, firstSize } from "./screen_size.js";
@@ -38,8 +39,8 @@ const loadingText = status.textContent;
 const failedText = problem.textContent;
 
 // The start is split into tasks short enough not to hold up a key or a tap
-// on a slow phone, the browser free between them: the modules run, the
-// terminal made, opened, fitted, and the program started.
+// on a slow phone, the browser free between them: the modules run; the
+// terminal made, and the program started; opened; fitted.
 // (scheduler.yield, where there is one, goes on before other tasks waiting.)
 function browserTurn() {
   if (globalThis.scheduler?.yield) {
@@ -232,6 +233,7 @@ function speak() {
 
 async function read(capacity) {
   if (phase === "loading") {
+    await laidOut;
     // The banner and the first question are out: what was typed while the
     // program loaded is answered now, below them.
     enter("running");
@@ -283,14 +285,6 @@ function typed(data) {
   }
 }
 
-// Asked for at once (the page preloads it), and kept for every later session.
-const wasmBinary = fetch(new URL("mirokante.wasm", import.meta.url)).then((got) => {
-  if (!got.ok) {
-    throw new Error(`mirokante.wasm: ${got.status}`);
-  }
-  return got.arrayBuffer();
-});
-
 function ended() {
   speak();
   enter("ended");
@@ -300,16 +294,19 @@ function ended() {
   });
 }
 
+// An instance of the program for a session, made at once from the compiled
+// module (the glue would fetch and compile it anew each time).
 function instantiate() {
-  return wasmBinary.then((binary) => createMirokante({
-    wasmBinary: binary,
+  return compiledProgram.then((compiled) => createMirokante({
+    instantiateWasm(imports, receive) {
+      const instance = new WebAssembly.Instance(compiled, imports);
+      receive(instance);
+      return instance.exports;
+    },
     mirokanteWrite: shownByProgram,
     mirokanteRead: read,
   }));
 }
-
-// The first session's program is compiled while the terminal opens.
-let nextProgram = instantiate();
 
 async function start() {
   enter("loading");
@@ -328,14 +325,12 @@ async function start() {
   terminal.focus();
   let program;
   try {
-    program = await (nextProgram || instantiate());
+    program = await instantiate();
   } catch (error) {
     enter("failed");
     sayProblem(typedAhead.length > 0);
     console.info("mirokante could not be loaded:", error);
     return;
-  } finally {
-    nextProgram = null;
   }
   say("");
   // main(0, NULL): no arguments, so the session itself.
@@ -360,7 +355,18 @@ function keepForOffline() {
   }
 }
 
-await browserTurn();
+// The first session starts before the terminal opens: where its program
+// is compiled by now, as a rule, its first screen is in the buffer when the
+// terminal is first drawn, rather than a frame later. (A write's callback
+// comes once what was written before it has been parsed, the program's
+// own writes in the same turn; a program still loading waits no longer.)
+// Its first read waits for the terminal opened and fitted.
+let layOut;
+const laidOut = new Promise((resolve) => {
+  layOut = resolve;
+});
+start();
+await new Promise((resolve) => terminal.write("", resolve));
 
 // xterm.js measures its cell by a canvas's font box where it can, which
 // Firefox makes taller than Chromium and WebKit do (a phone on its side
@@ -373,6 +379,14 @@ try {
 } finally {
   window.OffscreenCanvas = offscreenCanvas;
 }
+// (The session's start asked for the focus before there was a field.)
+terminal.focus();
+// xterm.js puts the field that takes the keys, and an input method's
+// window, at the cursor only as the cursor moves, which it did for the first
+// screen before there was a field: it moves away and back once (saved, home,
+// restored; no cell changes).
+terminal.write("\x1b7\x1b[H");
+terminal.write("\x1b8");
 const size = createScreenSize({ terminal, holder, guess: opening.guess, changed: showTextSize });
 attachKeyboard({ terminal, typed, running: () => phase === "running" });
 terminal.textarea.setAttribute("aria-label", TEXTS.input);
@@ -435,7 +449,6 @@ for (const [button, change] of [[larger, size.larger], [smaller, size.smaller]])
 await browserTurn();
 // The holder changes size with the window, a turned phone, browser zoom and
 // the bar below.
-new ResizeObserver(size.fitSoon).observe(holder);
+new ResizeObserver(size.fitIfResized).observe(holder);
 size.fit();
-await browserTurn();
-start();
+layOut();

@@ -53,8 +53,8 @@ export function firstSize(holder, font) {
   const guess = cellAt100(font);
   const holderSize = { width: holder.clientWidth, height: holder.clientHeight };
   const fontSize = guessedFont(holderSize.width, holderSize.height, guess);
-  const rows = Math.floor(holderSize.height / Math.ceil(fontSize * guess.height));
-  return { fontSize, rows: Math.max(FEWEST_ROWS, rows), guess };
+  const cellHeight = measuredCellHeight(fontSize * guess.height, window.devicePixelRatio || 1);
+  return { fontSize, rows: rowsThatFit(holderSize.height, cellHeight), guess };
 }
 
 // The font that a cell of `guess` (its size at 1 px) says fits 80 x 25 in
@@ -119,6 +119,14 @@ export function unzoomedRoom({ width, holderHeight, windowHeight, zoom }) {
   return { width: width * zoom, height: whole * zoom };
 }
 
+// A cell's height as xterm.js will measure it where its line is `line` CSS
+// px: its measuring element's height in whole CSS px, then in whole device
+// px (so that the rows opened at are those the fit keeps, with nothing to
+// lay out again).
+export function measuredCellHeight(line, pixelRatio) {
+  return Math.ceil(Math.round(line) * pixelRatio) / pixelRatio;
+}
+
 // The rows of cells `cellHeight` high that fit in `height`, at least a few.
 export function rowsThatFit(height, cellHeight) {
   return Math.max(FEWEST_ROWS, Math.floor(height / cellHeight));
@@ -156,8 +164,9 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
   }
   let textSize = rememberedSize();
   // The font that fits 80 x 25, the window it was fitted for as it would
-  // measure unzoomed, and as it measured (zoom changes that alone).
-  const fitted = { window: null, base: 0, measured: null };
+  // measure unzoomed, and as it measured (zoom changes that alone); the
+  // holder's size it was fitted in.
+  const fitted = { window: null, base: 0, measured: null, holder: null };
 
   function cell() {
     const screen = terminal.element.querySelector(".xterm-screen");
@@ -207,6 +216,7 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     if (width === 0 || height === 0 || !terminal.element) {
       return;
     }
+    fitted.holder = `${width} ${height}`;
     // Zoomed, the window measures less in CSS px (and the bar no less): the
     // font fitted to the window as it measures unzoomed is kept, so the
     // text grows with the zoom. (The holder's height with the scroll bar
@@ -233,7 +243,8 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     }
     const terminalWidth = COLUMNS * measured.width + SCROLL_BAR;
     terminal.element.style.width = `${terminalWidth}px`;
-    if (terminalWidth > width) {
+    wider = terminalWidth > width;
+    if (wider) {
       keepCursorInView();
     }
     changed(windowChanged);
@@ -264,10 +275,16 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     holder.addEventListener(gesture, release, { capture: true, passive: true });
   }
 
+  // Whether the terminal may be wider than its holder: as the last fit made
+  // it, or anything while the next is due. Where it is not, nothing pans,
+  // and nothing needs the layout measured (a key, a write, a render each ask).
+  let wider = false;
+  const mayPan = () => wider || pending;
+
   // Sideways, where the terminal is wider than its holder: the least move
   // that shows the cursor's cell and the one after it.
   function keepCursorInView() {
-    if (holder.scrollWidth <= holder.clientWidth) {
+    if (!mayPan() || holder.scrollWidth <= holder.clientWidth) {
       return;
     }
     const { width } = cell();
@@ -284,7 +301,7 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
 
   // Sideways, the columns of the screen just written (firstColumnShown).
   function showColumns({ left, right, number }) {
-    if (holder.scrollWidth <= holder.clientWidth) {
+    if (!mayPan() || holder.scrollWidth <= holder.clientWidth) {
       return;
     }
     const { width } = cell();
@@ -297,6 +314,9 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
 
   // Whether the cursor's cell is within the holder's view, sideways.
   function cursorColumnShown() {
+    if (!mayPan()) {
+      return true;
+    }
     const { width } = cell();
     const left = terminal.buffer.active.cursorX * width;
     return left >= holder.scrollLeft - 0.5 &&
@@ -316,6 +336,14 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     }
   }
 
+  // For a ResizeObserver of the holder: a fit where its size is not the one
+  // last fitted in (the observer's first notice tells the size just fitted).
+  function fitIfResized() {
+    if (`${holder.clientWidth} ${holder.clientHeight}` !== fitted.holder) {
+      fitSoon();
+    }
+  }
+
   function grow(steps) {
     const next = Math.min(TEXT_SIZES.length - 1, Math.max(0, textSize + steps));
     if (next !== textSize) {
@@ -328,7 +356,7 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
 
   return {
     fit,
-    fitSoon,
+    fitIfResized,
     keepCursorInView,
     showColumns,
     hold: () => {

@@ -105,12 +105,23 @@ return [[top, top + cell], screen.left + buffer.cursorX * screen.width / termina
     return right is not None and right > left + width / 4
 
 
+# Where the field that takes the keys stands, in the terminal's cells: an
+# input method shows what is being composed there.
+KEY_FIELD = """
+const terminal = window.mirokante.terminal;
+const screen = terminal.element.querySelector('.xterm-screen').getBoundingClientRect();
+const field = terminal.textarea.getBoundingClientRect();
+return {column: (field.left - screen.left) / (screen.width / terminal.cols),
+        row: (field.top - screen.top) / (screen.height / terminal.rows),
+        cursor: [terminal.buffer.active.cursorX, terminal.buffer.active.cursorY]};"""
+
+
 def check_status(driver, site):
     """While the program loads the page says so, and what is typed then is
     answered below the banner; a program that cannot load is announced as
     an alert that says to reload, even after keys were typed; while the
-    program runs the bar says how to leave the terminal, and Escape then
-    Tab does; the end is announced in a status region outside the
+    program runs the field that takes the keys stands at the cursor, the bar
+    says how to leave the terminal, and Escape then Tab does; the end is announced in a status region outside the
     terminal, the cursor hidden, and Tab reaches the button."""
     failures = []
     url = site.url()
@@ -143,6 +154,10 @@ def check_status(driver, site):
     finally:
         broken.stop()
     failures += run_session(driver, url, [], ends=False)
+    field = driver.execute_script(KEY_FIELD)
+    if abs(field["column"] - field["cursor"][0]) > 0.5 or abs(field["row"] - field["cursor"][1]) > 0.5:
+        failures.append(f"at the start, the field that takes the keys is at column {field['column']:.1f}, "
+                        f"row {field['row']:.1f}, not at the cursor {field['cursor']}")
     hint = driver.execute_script(
         "const hint = document.getElementById('tab-hint');"
         "return hint && getComputedStyle(hint).visibility === 'visible' ? hint.textContent : null")

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import test from "node:test";
 
 import {
-  TEXT_SIZES, firstColumnShown, guessedFont, rowsThatFit, unzoomedRoom, webkitZoom, zoomAfter,
+  TEXT_SIZES, firstColumnShown, guessedFont, measuredCellHeight, rowsThatFit, unzoomedRoom, webkitZoom, zoomAfter,
   zoomAtLoad,
 } from "../../web/screen_size.js";
 
@@ -72,6 +72,14 @@ test("zoomed, the room is the window's unzoomed, the bar's CSS height taken once
     { width: 1280, height: 770 });
   assert.deepEqual(unzoomedRoom({ width: 640, holderHeight: 370, windowHeight: 400, zoom: 2 }),
     { width: 1280, height: 770 });
+});
+
+test("a cell's height is guessed as xterm.js measures it, in whole CSS then device px", () => {
+  for (const [line, ratio, height] of [
+    [17.4, 1, 17], [17.5, 1, 18], [31.9, 1, 32], [17.4, 2, 17], [17.4, 1.5, 52 / 3], [12, 3, 12],
+  ]) {
+    assert.equal(measuredCellHeight(line, ratio), height, `${line} px at ${ratio}`);
+  }
 });
 
 test("the rows that fit stay inside their holder", () => {
