@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Times the web page in headless Chromium from navigation start until the
-start question is on its terminal, against a floor page that writes the same
-start screen into xterm.js with no program, and prints the site's size
-gzipped. Figures to read, not a test (goals: at most 1.2x the floor, at most
-150 KiB gzipped).
+start question is drawn on its terminal (and until it is in the terminal's
+buffer), against a floor page that writes the same start screen into
+xterm.js with no program, and prints the site's size gzipped. Figures to
+read, not a test (goals: drawn at most 1.2x the floor, at most 130 KiB
+gzipped).
 
     bench/web_bench.py --site build-web/site [--runs N]
 """
@@ -40,29 +41,52 @@ terminal.open(document.getElementById("terminal"));
 terminal.write(%(screen)s);
 </script></body></html>
 """
-# Looks for the start question from the first moment of each page.
+# Notes when the start question is first in each page's terminal: in its
+# buffer, as soon as xterm.js has parsed it (the terminal is hooked as the
+# page makes it), and drawn, as soon as the terminal's rows show it. (A
+# timer polling for it would run only between the page's tasks, late by as
+# much as the task that holds it up.)
 WATCH = """
 window.__shown = null;
-const watch = setInterval(() => {
-  const terminal = window.mirokante && window.mirokante.terminal;
-  if (!terminal) return;
-  const buffer = terminal.buffer.active;
-  for (let y = 0; y < buffer.length; y++) {
-    if (buffer.getLine(y).translateToString(true).includes(%s)) {
-      window.__shown = performance.now();
-      clearInterval(watch);
-      return;
-    }
+window.__drawn = null;
+const wanted = %s;
+let kept;
+Object.defineProperty(window, "mirokante", {
+  configurable: true,
+  get() { return kept; },
+  set(value) {
+    kept = value;
+    const terminal = value && value.terminal;
+    if (!terminal || window.__hooked) return;
+    window.__hooked = true;
+    const parsed = terminal.onWriteParsed(() => {
+      const buffer = terminal.buffer.active;
+      for (let y = 0; y < buffer.length; y++) {
+        if (buffer.getLine(y).translateToString(true).includes(wanted)) {
+          window.__shown = performance.now();
+          parsed.dispose();
+          return;
+        }
+      }
+    });
+  },
+});
+new MutationObserver((changes, observer) => {
+  const rows = document.querySelector(".xterm-rows");
+  if (rows && rows.textContent.includes(wanted)) {
+    window.__drawn = performance.now();
+    observer.disconnect();
   }
-}, 1);
+}).observe(document, { subtree: true, childList: true, characterData: true });
 """ % json.dumps(SHOWN)
 
 
-def time_to_start_question(driver, url):
+def times_to_start_question(driver, url):
+    """When the start question was in the buffer, and when it was drawn."""
     driver.get(url)
-    if not wait_until(lambda: driver.execute_script("return window.__shown") is not None):
+    if not wait_until(lambda: driver.execute_script("return window.__shown && window.__drawn")):
         raise RuntimeError(f"{url}: the start question never appeared")
-    return driver.execute_script("return window.__shown")
+    return driver.execute_script("return [window.__shown, window.__drawn]")
 
 
 def main():
@@ -92,14 +116,17 @@ def main():
             base = f"http://127.0.0.1:{server.port}"
             times = {"page": [], "floor": []}
             for _ in range(args.runs):  # side by side, so that drift hits both
-                times["page"].append(time_to_start_question(driver, f"{base}/index.html"))
-                times["floor"].append(time_to_start_question(driver, f"{base}/floor.html"))
+                times["page"].append(times_to_start_question(driver, f"{base}/index.html"))
+                times["floor"].append(times_to_start_question(driver, f"{base}/floor.html"))
         finally:
             driver.quit()
             server.stop()
-    page, floor = (statistics.median(times[name]) for name in ("page", "floor"))
-    print(f"start question shown: {page:.1f} ms against the floor's {floor:.1f} ms: "
-          f"{page / floor:.2f}x (medians of {args.runs} cold loads each; goal at most 1.2x)")
+    for which, what in ((1, "drawn"), (0, "in the buffer")):
+        page, floor = (statistics.median(time[which] for time in times[name])
+                       for name in ("page", "floor"))
+        goal = "; goal at most 1.2x" if which == 1 else ""
+        print(f"start question {what}: {page:.1f} ms against the floor's {floor:.1f} ms: "
+              f"{page / floor:.2f}x (medians of {args.runs} cold loads each{goal})")
     print(f"site gzipped: {size / 1024:.1f} KiB (goal at most 130 KiB)")
     return 0
 
