@@ -119,7 +119,8 @@ return {column: (field.left - screen.left) / (screen.width / terminal.cols),
 def check_status(driver, site):
     """While the program loads the page says so, and what is typed then is
     answered below the banner; a program that cannot load is announced as
-    an alert that says to reload, even after keys were typed; while the
+    an alert that says to reload, even after keys were typed; a program
+    sent as another type than application/wasm runs all the same; while the
     program runs the field that takes the keys stands at the cursor, the bar
     says how to leave the terminal, and Escape then Tab does; the end is announced in a status region outside the
     terminal, the cursor hidden, and Tab reaches the button."""
@@ -153,6 +154,14 @@ def check_status(driver, site):
             failures.append(f"keys typed into a page that failed: the alert says {said['alert']!r}")
     finally:
         broken.stop()
+    # A host that sends the program as another type than application/wasm:
+    # it cannot be compiled as it streams in, but runs all the same.
+    mistyped = serve(site.folder, mistyped=("mirokante.wasm",))
+    try:
+        failures += [f"the program sent as plain text: {failure}"
+                     for failure in run_session(driver, mistyped.url(), [("0", quit_text)])]
+    finally:
+        mistyped.stop()
     failures += run_session(driver, url, [], ends=False)
     field = driver.execute_script(KEY_FIELD)
     if abs(field["column"] - field["cursor"][0]) > 0.5 or abs(field["row"] - field["cursor"][1]) > 0.5:
