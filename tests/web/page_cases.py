@@ -89,6 +89,16 @@ return {status: status ? status.textContent : null, statusOutside: status ?
         alert: alert && !alert.hidden ? alert.textContent : null};"""
 
 
+def served_session(driver, site, **served):
+    """The shortest session, of a site served so (serve's arguments): what
+    differs from its screens."""
+    server = serve(site.folder, **served)
+    try:
+        return run_session(driver, server.url(), [("0", quit_text)])
+    finally:
+        server.stop()
+
+
 def cursor_lit(driver):
     """Whether the cursor's cell shows anything, from a screenshot."""
     where = driver.execute_script("""
@@ -156,12 +166,8 @@ def check_status(driver, site):
         broken.stop()
     # A host that sends the program as another type than application/wasm:
     # it cannot be compiled as it streams in, but runs all the same.
-    mistyped = serve(site.folder, mistyped=("mirokante.wasm",))
-    try:
-        failures += [f"the program sent as plain text: {failure}"
-                     for failure in run_session(driver, mistyped.url(), [("0", quit_text)])]
-    finally:
-        mistyped.stop()
+    failures += [f"the program sent as plain text: {failure}"
+                 for failure in served_session(driver, site, mistyped=("mirokante.wasm",))]
     failures += run_session(driver, url, [], ends=False)
     field = driver.execute_script(KEY_FIELD)
     if abs(field["column"] - field["cursor"][0]) > 0.5 or abs(field["row"] - field["cursor"][1]) > 0.5:
@@ -397,12 +403,8 @@ def check_load_failures(driver, site):
                 failures.append(f"{name} {how}: {said}")
         finally:
             served.stop()
-    served = serve(site.folder, missing=("watch.js",))
-    try:
-        failures += [f"without watch.js: {failure}"
-                     for failure in run_session(driver, served.url(), [("0", quit_text)])]
-    finally:
-        served.stop()
+    failures += [f"without watch.js: {failure}"
+                 for failure in served_session(driver, site, missing=("watch.js",))]
     return failures
 
 
