@@ -355,18 +355,22 @@ function keepForOffline() {
   }
 }
 
-// The first session starts before the terminal opens: where its program
-// is compiled by now, as a rule, its first screen is in the buffer when the
-// terminal is first drawn, rather than a frame later. (A write's callback
-// comes once what was written before it has been parsed, the program's
-// own writes in the same turn; a program still loading waits no longer.)
-// Its first read waits for the terminal opened and fitted.
+// The first session starts before the terminal opens, which waits for its
+// first screen to be in the buffer, for a moment at most: so that it is
+// drawn in the terminal's first frame rather than in the next, where the
+// program is compiled by then or soon after. (A write's callback comes once
+// what was written before it has been parsed, the program's own writes in
+// the same turn.) Its first read waits for the terminal opened and fitted.
+const FIRST_SCREEN_WAIT_MS = 15;
 let layOut;
 const laidOut = new Promise((resolve) => {
   layOut = resolve;
 });
 start();
-await new Promise((resolve) => terminal.write("", resolve));
+await Promise.race([
+  compiledProgram.then(() => new Promise((resolve) => terminal.write("", resolve)), () => {}),
+  new Promise((resolve) => setTimeout(resolve, FIRST_SCREEN_WAIT_MS)),
+]);
 
 // xterm.js measures its cell by a canvas's font box where it can, which
 // Firefox makes taller than Chromium and WebKit do (a phone on its side

@@ -139,7 +139,9 @@ def check_status(driver, site):
     slow = serve(site.folder, slow=("mirokante.wasm",))
     try:
         driver.get(slow.url())
-        wait_until(lambda: driver.execute_script("return !!window.mirokante"), SETTLE_SECONDS)
+        # The terminal open, with its field for the keys, the program not yet.
+        wait_until(lambda: driver.execute_script(
+            "return !!document.querySelector('.xterm-helper-textarea')"), SETTLE_SECONDS)
         said = driver.execute_script(STATUS)
         if not said["status"] or "読み込んで" not in said["status"]:
             failures.append(f"while loading, the status says {said['status']!r}")
