@@ -343,16 +343,39 @@ async function start() {
 // page from https, or from this computer); elsewhere (plain http from
 // another host) the page simply is not kept.
 // A release served since the worker was last fetched is fetched now, and
-// taken over by the next load, rather than at some later visit.
+// taken over by the next load, rather than at some later visit: its worker,
+// once it has kept the release's files, is asked to take over by this page,
+// which has all it needs by now (service-worker.js).
 // window.mirokante.kept settles once that is done.
 function keepForOffline() {
   if ("serviceWorker" in navigator && window.isSecureContext) {
     window.mirokante.kept = navigator.serviceWorker.register("service-worker.js")
-      .then((registration) => registration.update())
+      .then((registration) => registration.update().then(() => handedOver(registration)))
       .catch((error) => {
         console.info("the page is not kept for offline use:", error);
       });
   }
+}
+
+// Once a new worker of `registration` has taken over, or has failed to
+// install; at once where there is none.
+function handedOver(registration) {
+  const next = registration.installing || registration.waiting;
+  if (!next) {
+    return Promise.resolve();
+  }
+  return new Promise((resolve) => {
+    const follow = () => {
+      if (next.state === "installed") {
+        next.postMessage("take over");
+      } else if (next.state === "activated" || next.state === "redundant") {
+        next.removeEventListener("statechange", follow);
+        resolve();
+      }
+    };
+    next.addEventListener("statechange", follow);
+    follow();
+  });
 }
 
 // The first session starts before the terminal opens, which waits for its

@@ -17,8 +17,18 @@ self.addEventListener("install", (event) => {
     // From the server, not from the browser's HTTP cache, which may still
     // hold the last release's files.
     await cache.addAll(FILES.map((name) => new Request(name, { cache: "reload" })));
-    await self.skipWaiting();
   })());
+});
+
+// A new release takes over from the last when a page asks it to, once that
+// page has all it needs (page.js): taking over as soon as it was installed,
+// it would take a page still loading the last release's files, which the
+// server no longer has and whose cache goes when it takes over. (With no
+// release before it, it takes over at once.)
+self.addEventListener("message", (event) => {
+  if (event.data === "take over") {
+    self.skipWaiting();
+  }
 });
 
 self.addEventListener("activate", (event) => {

@@ -157,12 +157,29 @@ def two_releases(site, folder):
 
 # Once the page has asked whether a release was served since its worker
 # was fetched, and fetched it if so.
+# null once it has; else, after a minute, where the page and its worker
+# stood (a browser's update seen to hang, now and then, on a busy machine).
 UPDATE_ASKED = """
 const done = arguments[arguments.length - 1];
-const asked = () => window.mirokante && window.mirokante.kept;
-const wait = () => asked() ? asked().then(() => done(true), () => done(false))
-                           : setTimeout(wait, 20);
-wait();"""
+const late = new Promise((resolve) => setTimeout(resolve, 60000, "late"));
+const kept = new Promise((resolve) => {
+  // (In an array: a promise resolved with a promise would wait for it.)
+  const wait = () => window.mirokante && window.mirokante.kept ? resolve([window.mirokante.kept])
+                                                               : setTimeout(wait, 20);
+  wait();
+});
+async function state() {
+  const registration = await navigator.serviceWorker.getRegistration();
+  return {phase: document.body.dataset.phase,
+          asked: !!(window.mirokante && window.mirokante.kept),
+          controlled: !!navigator.serviceWorker.controller,
+          installing: registration?.installing?.state ?? null,
+          waiting: registration?.waiting?.state ?? null,
+          active: registration?.active?.state ?? null};
+}
+Promise.race([kept.then(([asked]) => Promise.race([asked.then(() => null, () => null), late])),
+              late])
+  .then(async (how) => done(how === null ? null : await state()));"""
 
 LOADED = """
 return performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname)
@@ -199,7 +216,9 @@ def check_update(driver, site):
             old = kept(driver)
             if not isinstance(old, dict) or len(old["names"]) != 1:
                 return [f"the first visit is not kept in one cache: {old}"]
-            driver.execute_async_script(UPDATE_ASKED)
+            stuck = driver.execute_async_script(UPDATE_ASKED)
+            if stuck:
+                return [f"the first visit's update was not asked within a minute: {stuck}"]
             served.folder = str(second)
             for load in range(1, 5):
                 driver.get(served.url())
@@ -209,13 +228,71 @@ def check_update(driver, site):
                 if release not in ("the first", "the second") or (
                         load >= 3 and release != "the second"):
                     failures.append(f"load {load} after the change runs {release}")
-                driver.execute_async_script(UPDATE_ASKED)
+                stuck = driver.execute_async_script(UPDATE_ASKED)
+                if stuck:
+                    return failures + [f"load {load} after the change: its update was not asked "
+                                       f"within a minute: {stuck}"]
             names = driver.execute_async_script(KEPT)["names"]
             if len(names) != 1 or names == old["names"]:
                 failures.append(f"caches after the change: {names} (before: {old['names']})")
         finally:
             served.stop()
     return failures
+
+
+# In a page of the release kept before: the worker of the release served
+# now, installed, left waiting, then asked to take over; null if it waited
+# and then took over, else what it did.
+HAND_OVER = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  const registration = await navigator.serviceWorker.getRegistration();
+  await registration.update();
+  const next = registration.installing || registration.waiting;
+  if (!next) return "no worker of the release served now was installed";
+  const reached = (states, ms) => new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(next.state), ms);
+    const look = () => {
+      if (states.includes(next.state)) {
+        clearTimeout(timer);
+        resolve(next.state);
+      }
+    };
+    next.addEventListener("statechange", look);
+    look();
+  });
+  const installed = await reached(["installed", "activating", "activated", "redundant"], 60000);
+  if (installed !== "installed") return `installing, it went on to ${installed}`;
+  const unasked = await reached(["activating", "activated", "redundant"], 2000);
+  if (unasked !== "installed") return `installed, it went on to ${unasked} unasked`;
+  next.postMessage("take over");
+  const asked = await reached(["activated", "redundant"], 60000);
+  return asked === "activated" ? null : `asked to take over, it is ${asked}`;
+})().then(done, (error) => done(String(error)));"""
+
+
+def check_hand_over(driver, site):
+    """A new release's worker, its files kept, waits until a page that has
+    all it needs asks it to take over: taking over by itself, it could take
+    a page still loading the last release's files, which neither the server
+    nor, once it takes over, any cache has (a page that then never ran was
+    seen once in some twenty updates)."""
+    with tempfile.TemporaryDirectory() as folder:
+        (first, _), (second, _) = two_releases(site.folder, folder)
+        served = serve(str(first))
+        try:
+            driver.get(served.url())
+            settles_at(driver, START)
+            if not kept(driver)["controlled"]:
+                return ["the first visit is not kept"]
+            stuck = driver.execute_async_script(UPDATE_ASKED)
+            if stuck:
+                return [f"the first visit's update was not asked within a minute: {stuck}"]
+            served.folder = str(second)
+            handed = driver.execute_async_script(HAND_OVER)
+            return [f"the next release's worker: {handed}"] if handed else []
+        finally:
+            served.stop()
 
 
 def check_not_kept(driver, site):
@@ -241,5 +318,6 @@ def check_not_kept(driver, site):
 # Chromium only: the other host is a name its resolver is told to map to
 # this machine.
 CASES = {"offline": (check_offline, EVERY_ENGINE), "update": (check_update, EVERY_ENGINE),
+         "hand_over": (check_hand_over, EVERY_ENGINE),
          "refilled": (check_refilled, EVERY_ENGINE),
          "not_kept": (check_not_kept, CHROMIUM_ONLY)}
