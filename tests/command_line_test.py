@@ -74,8 +74,8 @@ ENGLISH = dict({k: v for k, v in os.environ.items()
 
 
 def run(program, *arguments, stdout=subprocess.PIPE, env=None):
-    finished = subprocess.run([*program, *arguments], stdin=subprocess.DEVNULL, stdout=stdout,
-                              stderr=subprocess.PIPE, timeout=120, env=env or ENGLISH)
+    finished = harness.run_program([*program, *arguments], stdin=subprocess.DEVNULL, stdout=stdout,
+                                   timeout=120, env=env or ENGLISH)
     return (finished.returncode, (finished.stdout or b"").replace(b"\r\n", b"\n"),
             finished.stderr.replace(b"\r\n", b"\n"))
 

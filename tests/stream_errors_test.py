@@ -75,8 +75,7 @@ def check_full_disk_while_input_waits(program):
     read_end, write_end = os.pipe()
     try:
         with open("/dev/full", "wb") as full:
-            finished = subprocess.run(program, stdin=read_end, stdout=full,
-                                      stderr=subprocess.PIPE, timeout=60)
+            finished = harness.run_program(program, stdin=read_end, stdout=full, timeout=60)
     except subprocess.TimeoutExpired:
         return ["a full disk with nothing typed: still waiting for input after a minute"]
     finally:
@@ -136,10 +135,10 @@ def check_unreadable_input(program, crlf):
         expected = expected.replace("\n", "\r\n")
     for what, descriptor in unreadable_inputs(crlf):
         try:
-            finished = subprocess.run(program, stdin=descriptor, capture_output=True, timeout=120,
-                                      close_fds=True,
-                                      preexec_fn=(lambda: os.close(0)) if descriptor is None
-                                      else None)
+            finished = harness.run_program(program, stdin=descriptor, stdout=subprocess.PIPE,
+                                           timeout=120, close_fds=True,
+                                           preexec_fn=(lambda: os.close(0)) if descriptor is None
+                                           else None)
         finally:
             if descriptor is not None:
                 os.close(descriptor)
