@@ -13,7 +13,7 @@ import time
 
 from expected_screens import (TITLE, average_weight_steps, daily_calories_steps,
                               every_screen_steps, menu, obesity_steps, quit_text)
-from harness import wait_until
+from harness import first_difference, wait_until
 
 from browsers import CHROMIUM_ONLY, EVERY_ENGINE, FOCUSED_WINDOWS, emulate, is_chromium
 from page_driver import (PIXELS, SETTLE_SECONDS, START, ended_shown, run_session, screenshot,
@@ -413,8 +413,10 @@ def screens_in_view(driver, site, size):
     for typed, screens, number in EVERY_SCREEN:
         answered_on = cursor_row(driver)
         expected += type_line(driver, typed) + screens
-        if settles_at(driver, expected) != tidy(expected):
-            failures.append(f"{size}: the screens after {typed!r} are not as expected")
+        now = settles_at(driver, expected)
+        if now != tidy(expected):
+            failures.append(f"{size}: the screens after {typed!r}: "
+                            + first_difference(now, tidy(expected)))
             break
         # The program waits for the next answer once the bar has been told;
         # then the view holds what it shows (a window still changing size
