@@ -280,11 +280,12 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
   // and nothing needs the layout measured (a key, a write, a render each ask).
   let wider = false;
   const mayPan = () => wider || pending;
+  const pans = () => mayPan() && holder.scrollWidth > holder.clientWidth;
 
   // Sideways, where the terminal is wider than its holder: the least move
   // that shows the cursor's cell and the one after it.
   function keepCursorInView() {
-    if (!mayPan() || holder.scrollWidth <= holder.clientWidth) {
+    if (!pans()) {
       return;
     }
     const { width } = cell();
@@ -301,7 +302,7 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
 
   // Sideways, the columns of the screen just written (firstColumnShown).
   function showColumns({ left, right, number }) {
-    if (!mayPan() || holder.scrollWidth <= holder.clientWidth) {
+    if (!pans()) {
       return;
     }
     const { width } = cell();

@@ -197,6 +197,20 @@ def release_of(driver, releases):
     return f"a mix: {sorted(loaded)}"
 
 
+def first_visit_kept(driver, served):
+    """The first visit of `served`, kept in one cache and its update asked:
+    what kept() says of it, and what failed, if anything."""
+    driver.get(served.url())
+    settles_at(driver, START)
+    old = kept(driver)
+    if not isinstance(old, dict) or len(old["names"]) != 1:
+        return old, f"the first visit is not kept in one cache: {old}"
+    stuck = driver.execute_async_script(UPDATE_ASKED)
+    if stuck:
+        return old, f"the first visit's update was not asked within a minute: {stuck}"
+    return old, None
+
+
 def check_update(driver, site):
     """Two real builds deployed one after the other, the second of the same
     version with another page script and another program: each of four
@@ -211,14 +225,9 @@ def check_update(driver, site):
         releases = (("the first", first_files), ("the second", second_files))
         served = serve(str(first))
         try:
-            driver.get(served.url())
-            settles_at(driver, START)
-            old = kept(driver)
-            if not isinstance(old, dict) or len(old["names"]) != 1:
-                return [f"the first visit is not kept in one cache: {old}"]
-            stuck = driver.execute_async_script(UPDATE_ASKED)
-            if stuck:
-                return [f"the first visit's update was not asked within a minute: {stuck}"]
+            old, failure = first_visit_kept(driver, served)
+            if failure:
+                return [failure]
             served.folder = str(second)
             for load in range(1, 5):
                 driver.get(served.url())
@@ -281,13 +290,9 @@ def check_hand_over(driver, site):
         (first, _), (second, _) = two_releases(site.folder, folder)
         served = serve(str(first))
         try:
-            driver.get(served.url())
-            settles_at(driver, START)
-            if not kept(driver)["controlled"]:
-                return ["the first visit is not kept"]
-            stuck = driver.execute_async_script(UPDATE_ASKED)
-            if stuck:
-                return [f"the first visit's update was not asked within a minute: {stuck}"]
+            _, failure = first_visit_kept(driver, served)
+            if failure:
+                return [failure]
             served.folder = str(second)
             handed = driver.execute_async_script(HAND_OVER)
             return [f"the next release's worker: {handed}"] if handed else []
