@@ -1,8 +1,9 @@
 // A terminal's line discipline in front of the program, as a terminal in its
 // usual mode has: what is typed is echoed and kept until Enter hands the line
 // over; Backspace takes back the last character and what the screen shows
-// of it, across a wrapped line too; Ctrl+D on an empty line ends the input,
-// and on a non-empty one hands it over without a line feed. Only text goes
+// of it, across a wrapped line too, and Ctrl+U the whole line; Ctrl+D on an
+// empty line ends the input, and on a non-empty one hands it over without a
+// line feed. Only text goes
 // into a line: the sequences of arrows, function and editing keys, Escape
 // and other control characters are dropped. A line taller than the rows
 // below its start (a long paste) is shown by its end, after a "<" as a
@@ -42,6 +43,29 @@ function sequenceLength(data, at) {
     return data.length - at;
   }
   return at === 0 && data.length === 2 ? 2 : 1;
+}
+
+// What each character typed does to the line: Enter (CR or LF) hands it on,
+// Backspace (DEL or BS) erases a character, Ctrl+U erases the line, Ctrl+D
+// ends the input; any other control character, C0 or C1, and a format
+// character (U+200B to U+200F, U+2060, U+FEFF, U+00AD: nothing to see) is
+// ignored; the rest is text, placed on the line.
+const KEY_ACTIONS = {
+  "\r": "handOn", "\n": "handOn", "\x7f": "eraseCharacter", "\b": "eraseCharacter",
+  "\x15": "eraseLine", "\x04": "endOfInput",
+};
+const FORMAT = /^\p{Cf}$/u;
+
+export function actionOf(character) {
+  const named = KEY_ACTIONS[character];
+  if (named) {
+    return named;
+  }
+  const code = character.codePointAt(0);
+  if (code < 0x20 || (code >= 0x7f && code < 0xa0) || FORMAT.test(character)) {
+    return "ignore";
+  }
+  return "place";
 }
 
 // Calls visit(character) for each character of `data` that is not part of
@@ -199,24 +223,32 @@ export function createLineDiscipline({ write: toScreen, deliver, columnsOf, draw
     return line.map((character) => character.text).join("");
   }
 
-  function typed(data) {
-    eachCharacter(data, (character) => {
-      if (character === "\r" || character === "\n") {
-        flush("\r\n");
-        deliver(text() + "\n", false);
-        reset();
-      } else if (character === "\x7f" || character === "\b") {
+  // Each action of actionOf's, on the character that asked for it.
+  const actions = {
+    handOn() {
+      flush("\r\n");
+      deliver(text() + "\n", false);
+      reset();
+    },
+    eraseCharacter: takeBack,
+    eraseLine() {
+      while (line.length > 0) {
         takeBack();
-      } else if (character === "\x04") {
-        flush();
-        deliver(text(), line.length === 0);
-        // What follows begins where the cursor stands.
-        line = [];
-        beginAt(drawn.column);
-      } else if (character >= " " && !(character >= "\x80" && character < "\xa0")) {
-        place(character);
       }
-    });
+    },
+    endOfInput() {
+      flush();
+      deliver(text(), line.length === 0);
+      // What follows begins where the cursor stands.
+      line = [];
+      beginAt(drawn.column);
+    },
+    ignore() {},
+    place,
+  };
+
+  function typed(data) {
+    eachCharacter(data, (character) => actions[actionOf(character)](character));
     flush();
   }
 

@@ -2,9 +2,9 @@
 // the line discipline in front of the program, and the session's life
 // (loading, running, ended, or failed to load), said in the bar below the
 // terminal, with the text size the user chooses there.
-// window.mirokante.terminal is the xterm Terminal; window.mirokante.waitedAt
-// the buffer's row where the program last waited for an answer, once what
-// it wrote before is shown.
+// What the terminal's view shows is view.js's. window.mirokante.terminal is
+// the xterm Terminal; window.mirokante.waitedAt the buffer's row where the
+// program last waited for an answer, once what it wrote before is shown.
 import { Terminal } from "./xterm/xterm.mjs";
 import createMirokante from "./mirokante.js";
 import { program as compiledProgram } from "./compile.js";
@@ -13,6 +13,7 @@ import { createLineDiscipline } from "./line_discipline.js";
 import { COLUMNS, createScreenSize, firstSize } from "./screen_size.js";
 import { attachKeyboard } from "./keyboard.js";
 import { spokenText } from "./spoken.js";
+import { createView } from "./view.js";
 
 const FONT = '"Noto Sans Mono CJK JP", "Source Han Mono", "MS Gothic", "Osaka-Mono", monospace';
 const TEXTS = {
@@ -80,19 +81,35 @@ function sayProblem(typedMeanwhile) {
 
 // --- The session.
 
-// What the program has not read yet: the chunks that the line discipline
-// handed on (whole lines, or the part of one that Ctrl+D sends), which a
-// read may split at its buffer's size; and whether the input has ended.
-let input = { chunks: [], ended: false, wake: null };
-// "loading" until the program first waits for an answer, then "running",
-// then "ended", or "failed" when it could not be loaded.
-let phase = "loading";
-let typedAhead = "";
-let keptAsked = false;
 const encoder = new TextEncoder();
-let decoder = new TextDecoder();
+// The session's state, made anew by start():
+// - phase: "loading" until the program first waits for an answer, then
+//   "running", then "ended", or "failed" when it could not be loaded;
+// - input: what the program has not read yet, the chunks that the line
+//   discipline handed on (whole lines, or the part of one that Ctrl+D
+//   sends), which a read may split at its buffer's size; whether the input
+//   has ended; and the read waiting for more;
+// - typedAhead: what was typed while the program loaded;
+// - decoder: the program's output, UTF-8 across its writes;
+// - unspoken: what the program wrote since it last waited for an answer:
+//   told to a screen reader, once, when it waits again (xterm.js's own
+//   announcements, which read every * of a box or give up on a long
+//   screen, are silenced).
+function newSession(phase = "loading") {
+  return {
+    phase,
+    input: { chunks: [], ended: false, wake: null },
+    typedAhead: "",
+    decoder: new TextDecoder(),
+    unspoken: "",
+  };
+}
+const session = newSession();
+// Whether the page has asked for its files to be kept for offline use.
+let keptAsked = false;
 
 function deliver(text, end) {
+  const input = session.input;
   if (text.length > 0) {
     input.chunks.push(encoder.encode(text));
   }
@@ -115,7 +132,7 @@ const discipline = createLineDiscipline({
 
 // The session's phase, on the body for the page's watcher and its style.
 function enter(next) {
-  phase = next;
+  session.phase = next;
   document.body.dataset.phase = next;
   tabHint.classList.toggle("unseen", next !== "running");
   // At the end the bar says how to start again in its place, on one line
@@ -123,134 +140,45 @@ function enter(next) {
   tabHint.hidden = next === "ended";
 }
 
-// What the program wrote since it last waited for an answer: told to a
-// screen reader, once, when it waits again (xterm.js's own announcements,
-// which read every * of a box or give up on a long screen, are silenced).
-let unspoken = "";
-
 function shownByProgram(bytes) {
-  const text = decoder.decode(bytes, { stream: true });
+  const text = session.decoder.decode(bytes, { stream: true });
   discipline.shown(text);
   terminal.write(text);
-  unspoken += text;
-}
-
-// Where the program last waited for an answer (the buffer's row of the
-// cursor): what it has written since starts on the row after it.
-let waitedAt = -1;
-
-// Of the rows from `from` to `to`: the first that shows anything, and of
-// the rows from it up to the next blank one (a box, a menu, a prompt) the
-// columns they fill and those of their last run of digits (a result's
-// number), as [first, end].
-function writtenSince(from, to) {
-  const buffer = terminal.buffer.active;
-  let first = to;
-  for (let y = from; y <= to; y++) {
-    if (buffer.getLine(y)?.translateToString(true).trim()) {
-      first = y;
-      break;
-    }
-  }
-  let [left, right, number] = [COLUMNS, 0, null];
-  for (let y = first; y <= to; y++) {
-    const line = buffer.getLine(y);
-    if (!line || !line.translateToString(true).trim()) {
-      break;
-    }
-    for (let x = 0; x < COLUMNS; x++) {
-      const chars = line.getCell(x)?.getChars() ?? "";
-      if (chars.trim()) {
-        left = Math.min(left, x);
-        right = Math.max(right, x + line.getCell(x).getWidth());
-      }
-      if (/[0-9]/.test(chars)) {
-        number = number && number[1] === x ? [number[0], x + 1] : [x, x + 1];
-      }
-    }
-  }
-  return { first, left: Math.min(left, right), right, number };
-}
-
-// What was shown so, until the next key: the terminal laid out anew before
-// it (a window that changes size, a turned phone) shows it again so.
-let written = null;
-
-// Once the program waits for an answer: what it wrote since the last one
-// is shown from its first row where it is taller than the view (xterm.js
-// would keep the cursor, below it, in view), and sideways where it is
-// wider; the bar says where the answer goes when that is out of view, and
-// the next key brings it back.
-function showWritten() {
-  terminal.write("", () => {
-    const buffer = terminal.buffer.active;
-    const cursor = buffer.baseY + buffer.cursorY;
-    written = { ...writtenSince(waitedAt + 1, cursor), sideways: true };
-    waitedAt = cursor;
-    window.mirokante.waitedAt = waitedAt;
-    showWrittenAgain();
-  });
-}
-
-// Whether what was written, from its first row to the cursor's, is taller
-// than the view.
-function writtenTallerThanView() {
-  const buffer = terminal.buffer.active;
-  return buffer.baseY + buffer.cursorY - written.first + 1 > terminal.rows;
-}
-
-function showWrittenAgain() {
-  if (!written) {
-    return;
-  }
-  if (writtenTallerThanView()) {
-    terminal.scrollToLine(written.first);
-    size.hold();
-  } else {
-    terminal.scrollToBottom();
-  }
-  if (written.sideways && written.right > written.left) {
-    size.showColumns(written);
-  }
-  showWhereTheAnswerGoes();
-}
-
-function showWhereTheAnswerGoes() {
-  const buffer = terminal.buffer.active;
-  const cursor = buffer.baseY + buffer.cursorY;
-  const shown = cursor >= buffer.viewportY && cursor < buffer.viewportY + terminal.rows &&
-    size.cursorColumnShown();
-  elsewhere.hidden = shown || phase !== "running";
+  session.unspoken += text;
 }
 
 function speak() {
-  const text = spokenText(unspoken);
-  unspoken = "";
+  const text = spokenText(session.unspoken);
+  session.unspoken = "";
   if (text) {
     spoken.textContent = text;
   }
 }
 
-async function read(capacity) {
-  if (phase === "loading") {
-    await laidOut;
-    // The banner and the first question are out: what was typed while the
-    // program loaded is answered now, below them.
-    enter("running");
-    if (!keptAsked) {
-      // Not before: fetching the files for offline use would keep the
-      // first screen waiting.
-      keptAsked = true;
-      setTimeout(keepForOffline, 0);
-    }
-    const ahead = typedAhead;
-    typedAhead = "";
-    discipline.typed(ahead);
+// The banner and the first question are out: what was typed while the
+// program loaded is answered now, below them.
+async function firstRead() {
+  await laidOut;
+  enter("running");
+  if (!keptAsked) {
+    // Not before: fetching the files for offline use would keep the first
+    // screen waiting.
+    keptAsked = true;
+    setTimeout(keepForOffline, 0);
   }
-  const from = input;
+  const ahead = session.typedAhead;
+  session.typedAhead = "";
+  discipline.typed(ahead);
+}
+
+async function read(capacity) {
+  if (session.phase === "loading") {
+    await firstRead();
+  }
+  const from = session.input;
   if (from.chunks.length === 0 && !from.ended) {
     speak();
-    showWritten();
+    view.answered();
   }
   while (from.chunks.length === 0 && !from.ended) {
     await new Promise((resolve) => {
@@ -270,13 +198,12 @@ async function read(capacity) {
 }
 
 function typed(data) {
-  written = null;
-  size.release();
-  if (phase === "running") {
+  view.typed();
+  if (session.phase === "running") {
     discipline.typed(data);
-  } else if (phase === "loading") {
-    typedAhead += data;
-  } else if (phase === "ended") {
+  } else if (session.phase === "loading") {
+    session.typedAhead += data;
+  } else if (session.phase === "ended") {
     if (data.includes("\r")) {
       start();
     }
@@ -309,17 +236,15 @@ function instantiate() {
 }
 
 async function start() {
+  const typedAhead = session.typedAhead;
+  Object.assign(session, newSession(), { typedAhead });
   enter("loading");
   // Unless the watcher has found the page broken already (a stylesheet).
   if (problem.hidden) {
     say(loadingText);
   }
-  input = { chunks: [], ended: false, wake: null };
-  decoder = new TextDecoder();
   discipline.reset();
-  unspoken = "";
-  waitedAt = -1;
-  elsewhere.hidden = true;
+  view.reset();
   again.hidden = true;
   terminal.reset();
   terminal.focus();
@@ -328,7 +253,7 @@ async function start() {
     program = await instantiate();
   } catch (error) {
     enter("failed");
-    sayProblem(typedAhead.length > 0);
+    sayProblem(session.typedAhead.length > 0);
     console.info("mirokante could not be loaded:", error);
     return;
   }
@@ -378,6 +303,10 @@ function handedOver(registration) {
   });
 }
 
+// What the view shows, from the first session's first screen on.
+const view = createView({ terminal, holder, notice: elsewhere,
+  running: () => session.phase === "running" });
+
 // The first session starts before the terminal opens, which waits for its
 // first screen to be in the buffer, for a moment at most: so that it is
 // drawn in the terminal's first frame rather than in the next, where the
@@ -414,8 +343,17 @@ terminal.focus();
 // restored; no cell changes).
 terminal.write("\x1b7\x1b[H");
 terminal.write("\x1b8");
-const size = createScreenSize({ terminal, holder, guess: opening.guess, changed: showTextSize });
-attachKeyboard({ terminal, typed, running: () => phase === "running" });
+
+// After every fit: the buttons, and the view of what was written laid out
+// anew (view.js).
+function laidOutAnew() {
+  larger.disabled = !size.canGrow();
+  smaller.disabled = !size.canShrink();
+  view.laidOut();
+}
+const size = createScreenSize({ terminal, holder, guess: opening.guess, changed: laidOutAnew });
+view.sized(size);
+attachKeyboard({ terminal, typed, running: () => session.phase === "running" });
 terminal.textarea.setAttribute("aria-label", TEXTS.input);
 // The way out of the field, told to whoever is in it.
 terminal.textarea.setAttribute("aria-describedby", "tab-hint");
@@ -424,51 +362,20 @@ terminal.element.querySelector(".live-region")?.setAttribute("aria-live", "off")
 terminal.textarea.setAttribute("inputmode", "numeric");
 holder.addEventListener("click", () => terminal.focus());
 again.addEventListener("click", () => {
-  if (phase === "ended") {
+  if (session.phase === "ended") {
     start();
   }
 });
 terminal.onData(typed);
-terminal.onCursorMove(() => {
-  size.keepCursorInView();
-  showWhereTheAnswerGoes();
-});
-// A screen taller than the view stays shown from its first row until the
-// user moves it (size.holding): put back once xterm.js has done with the
-// move (a scroll from within its own scroll event does not stand).
-function keepWrittenShown() {
-  if (written && size.holding() && terminal.buffer.active.viewportY !== written.first &&
-      writtenTallerThanView()) {
-    terminal.scrollToLine(written.first);
-  }
-}
-terminal.onScroll(() => queueMicrotask(keepWrittenShown));
-// Whatever moved the view: a scroll, a resize, a render of other rows.
-terminal.onRender(showWhereTheAnswerGoes);
-holder.addEventListener("scroll", showWhereTheAnswerGoes);
-
-// After every fit: the buttons, and what was just written in view again,
-// where nothing was pressed since (a text size chosen keeps the cursor in
-// view instead, as a key does); sideways only where the window kept its
-// size since (zoomed, turned or resized, it keeps the cursor's column in
-// view from then on, whatever fits follow).
-function showTextSize(windowChanged) {
-  larger.disabled = !size.canGrow();
-  smaller.disabled = !size.canShrink();
-  if (written && windowChanged) {
-    written.sideways = false;
-  }
-  showWrittenAgain();
-}
 
 // The text size: the terminal keeps the focus while a session runs.
 // Pressed from the keyboard (a click of detail 0), the button keeps the
-// focus, so that the next Space or Enter is the button's again.
+// focus, so that the next Space or Enter is the button's again. What was
+// written stays in view (view.js).
 for (const [button, change] of [[larger, size.larger], [smaller, size.smaller]]) {
   button.addEventListener("click", (event) => {
-    written = null;
     change();
-    if (phase === "running" && event.detail !== 0) {
+    if (session.phase === "running" && event.detail !== 0) {
       terminal.focus();
     }
   });

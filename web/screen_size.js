@@ -1,8 +1,8 @@
 // How large the terminal is drawn. The screens are laid out for a console of
 // 80 columns and 25 rows: the font is the largest that fits both in the
 // window, never below a legible 12 CSS px (where 80 columns of that are
-// wider than the window, the terminal pans sideways in its holder and keeps
-// the cursor's column in view), times the text size the user chose, and
+// wider than the window, the terminal pans sideways in its holder: view.js
+// says where), times the text size the user chose, and
 // the rows are as many as then fit. Browser zoom enlarges the text: the
 // fit is made for the window as it would measure unzoomed.
 export const COLUMNS = 80;
@@ -132,82 +132,96 @@ export function rowsThatFit(height, cellHeight) {
   return Math.max(FEWEST_ROWS, Math.floor(height / cellHeight));
 }
 
-// The first column to show where `view` columns show of a screen just
-// written in columns `left` up to `right` (exclusive): the cursor's with
-// it where all fit; else the screen's where they fit; else as much of it
-// as shows `number`'s columns (a result's number, [first, end]), from its
-// left.
-export function firstColumnShown({ left, right, number, cursor, view }) {
-  const withCursor = Math.min(left, cursor);
-  if (right - withCursor <= view) {
-    return Math.max(0, right - view);
-  }
-  if (right - left <= view) {
-    return right - view;
-  }
-  return number ? Math.max(left, number[1] - view) : left;
-}
-
-export function createScreenSize({ terminal, holder, guess, changed }) {
-  // Browser zoom: the page's at load, then as devicePixelRatio shows it,
-  // and as WebKit's window shows it.
+// The browser's zoom as the page can read it: at load, then as
+// devicePixelRatio shows it, and as WebKit's window shows it.
+function createZoomReading() {
   const { userAgent } = navigator;
   let zoomed = zoomAtLoad({ userAgent, outerWidth: window.outerWidth,
     innerWidth: window.innerWidth, devicePixelRatio: window.devicePixelRatio });
   let lastSeen = { ratio: window.devicePixelRatio || 1, width: window.innerWidth };
-  function browserZoom() {
+  return function browserZoom() {
     const now = { ratio: window.devicePixelRatio || 1, width: window.innerWidth };
     zoomed = zoomAfter(zoomed, lastSeen, now);
     lastSeen = now;
     return zoomed * webkitZoom({ userAgent, outerWidth: window.outerWidth,
       clientWidth: document.documentElement.clientWidth });
+  };
+}
+
+// The size of a cell of `terminal` as drawn (CSS px), and at `fontSize`.
+function cellOf(terminal) {
+  const screen = terminal.element.querySelector(".xterm-screen");
+  return {
+    width: parseFloat(screen.style.width) / terminal.cols,
+    height: parseFloat(screen.style.height) / terminal.rows,
+  };
+}
+
+function cellAt(terminal, fontSize) {
+  if (terminal.options.fontSize !== fontSize) {
+    terminal.options.fontSize = fontSize;
   }
+  return cellOf(terminal);
+}
+
+// The largest font, from the guess down in half pixels, whose 80 x 25 cells
+// fit `room`; or the legible one.
+function fittingFont(terminal, room, guess) {
+  let fontSize = guessedFont(room.width, room.height, guess);
+  for (;;) {
+    const measured = cellAt(terminal, fontSize);
+    const fits = COLUMNS * measured.width + SCROLL_BAR <= room.width &&
+      ROWS * measured.height <= room.height;
+    if (fits || fontSize <= LEGIBLE) {
+      return fontSize;
+    }
+    fontSize = Math.max(LEGIBLE, Math.round((fontSize - 0.5) * 10) / 10);
+  }
+}
+
+// The holder's height with the bar at the first text size, where it is
+// `measured` at the text size `textSize` chosen.
+function heightAtFirstSize(holder, measured, textSize) {
+  if (textSize === 0) {
+    return measured;
+  }
+  showBarAt(0);
+  const height = holder.offsetHeight;
+  showBarAt(textSize);
+  return height;
+}
+
+// `terminal` fitted in `holder`, from a cell `guess`; changed(windowChanged)
+// after every fit, told whether the window changed its size since the last.
+export function createScreenSize({ terminal, holder, guess, changed }) {
+  const browserZoom = createZoomReading();
   let textSize = rememberedSize();
   // The font that fits 80 x 25, the window it was fitted for as it would
   // measure unzoomed, and as it measured (zoom changes that alone); the
   // holder's size it was fitted in.
   const fitted = { window: null, base: 0, measured: null, holder: null };
+  // Whether the terminal is wider than its holder as the last fit made it,
+  // and whether a fit is due (a turned phone first lays the page out at its
+  // new width while the old terminal still stands in it).
+  let wider = false;
+  let pending = false;
 
-  function cell() {
-    const screen = terminal.element.querySelector(".xterm-screen");
-    return {
-      width: parseFloat(screen.style.width) / terminal.cols,
-      height: parseFloat(screen.style.height) / terminal.rows,
-    };
-  }
-
-  function measuredAt(fontSize) {
-    if (terminal.options.fontSize !== fontSize) {
-      terminal.options.fontSize = fontSize;
+  // The font fitted to the window as it would measure unzoomed: zoomed, the
+  // window measures less in CSS px (and the bar no less), and the text
+  // grows with the zoom. The holder as tall as it would be unzoomed, beside
+  // the bar as it is at the first text size: the bar keeps its CSS size
+  // when zoomed, so that it takes more of the window, and it grows with the
+  // text size.
+  function baseFont(width) {
+    const zoom = browserZoom();
+    const unzoomed = [window.innerWidth * zoom, window.innerHeight * zoom].map(Math.round).join(" ");
+    if (unzoomed !== fitted.window) {
+      fitted.window = unzoomed;
+      const holderHeight = heightAtFirstSize(holder, holder.offsetHeight, textSize);
+      fitted.base = fittingFont(terminal, unzoomedRoom({ width, holderHeight,
+        windowHeight: window.innerHeight, zoom }), guess);
     }
-    return cell();
-  }
-
-  // The largest font, from the guess down in half pixels, whose 80 x 25
-  // cells fit `room`; or the legible one.
-  function fittingFont(room) {
-    let fontSize = guessedFont(room.width, room.height, guess);
-    for (;;) {
-      const measured = measuredAt(fontSize);
-      const fits = COLUMNS * measured.width + SCROLL_BAR <= room.width &&
-        ROWS * measured.height <= room.height;
-      if (fits || fontSize <= LEGIBLE) {
-        return fontSize;
-      }
-      fontSize = Math.max(LEGIBLE, Math.round((fontSize - 0.5) * 10) / 10);
-    }
-  }
-
-  // The holder's height with the bar at the first text size, where it is
-  // `measured` at the text size chosen.
-  function heightAtFirstSize(measured) {
-    if (textSize === 0) {
-      return measured;
-    }
-    showBarAt(0);
-    const height = holder.offsetHeight;
-    showBarAt(textSize);
-    return height;
+    return fitted.base;
   }
 
   function fit() {
@@ -217,26 +231,11 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
       return;
     }
     fitted.holder = `${width} ${height}`;
-    // Zoomed, the window measures less in CSS px (and the bar no less): the
-    // font fitted to the window as it measures unzoomed is kept, so the
-    // text grows with the zoom. (The holder's height with the scroll bar
-    // that panning brings.)
-    const zoom = browserZoom();
-    const unzoomed = [window.innerWidth * zoom, window.innerHeight * zoom].map(Math.round).join(" ");
     const windowNow = `${window.innerWidth} ${window.innerHeight}`;
     const windowChanged = windowNow !== fitted.measured;
     fitted.measured = windowNow;
-    if (unzoomed !== fitted.window) {
-      fitted.window = unzoomed;
-      // The holder as tall as it would be unzoomed, beside the bar as it is
-      // at the first text size: the bar keeps its CSS size when zoomed, so
-      // that it takes more of the window, and it grows with the text size.
-      const holderHeight = heightAtFirstSize(holder.offsetHeight);
-      fitted.base = fittingFont(unzoomedRoom({ width, holderHeight,
-        windowHeight: window.innerHeight, zoom }));
-    }
-    const base = fitted.base;
-    const measured = measuredAt(Math.round(base * TEXT_SIZES[textSize] * 10) / 10);
+    const base = baseFont(width);
+    const measured = cellAt(terminal, Math.round(base * TEXT_SIZES[textSize] * 10) / 10);
     const rows = rowsThatFit(height, measured.height);
     if (rows !== terminal.rows || terminal.cols !== COLUMNS) {
       terminal.resize(COLUMNS, rows);
@@ -244,89 +243,9 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     const terminalWidth = COLUMNS * measured.width + SCROLL_BAR;
     terminal.element.style.width = `${terminalWidth}px`;
     wider = terminalWidth > width;
-    if (wider) {
-      keepCursorInView();
-    }
     changed(windowChanged);
   }
 
-  // The view of what was written stands against the browser's own moves
-  // that follow it closely with no gesture or key of the user's between:
-  // after a key, the browser brings the hidden field that takes the keys
-  // (at the cursor) into view, and Firefox may do it once the program has
-  // answered and the page has panned; WebKit, zoomed, may take the page's
-  // scroll to a row for one to the next row. hold() marks the view as
-  // shown; holding() is whether it still stands.
-  const VIEW_HELD_MS = 1000;
-  let heldSince = -Infinity;
-  let pan = null;
-  const holding = () => performance.now() - heldSince <= VIEW_HELD_MS;
-  function release() {
-    heldSince = -Infinity;
-    pan = null;
-  }
-  holder.addEventListener("scroll", () => {
-    if (pan && holding() && Math.abs(holder.scrollLeft - pan.left) >= 1) {
-      holder.scrollLeft = pan.left;
-      pan.left = holder.scrollLeft;
-    }
-  });
-  for (const gesture of ["wheel", "touchstart", "pointerdown", "keydown"]) {
-    holder.addEventListener(gesture, release, { capture: true, passive: true });
-  }
-
-  // Whether the terminal may be wider than its holder: as the last fit made
-  // it, or anything while the next is due. Where it is not, nothing pans,
-  // and nothing needs the layout measured (a key, a write, a render each ask).
-  let wider = false;
-  const mayPan = () => wider || pending;
-  const pans = () => mayPan() && holder.scrollWidth > holder.clientWidth;
-
-  // Sideways, where the terminal is wider than its holder: the least move
-  // that shows the cursor's cell and the one after it.
-  function keepCursorInView() {
-    if (!pans()) {
-      return;
-    }
-    const { width } = cell();
-    const left = terminal.buffer.active.cursorX * width;
-    const right = left + 2 * width;
-    if (left < holder.scrollLeft) {
-      pan = null;
-      holder.scrollLeft = Math.max(0, left - width);
-    } else if (right > holder.scrollLeft + holder.clientWidth) {
-      pan = null;
-      holder.scrollLeft = right - holder.clientWidth;
-    }
-  }
-
-  // Sideways, the columns of the screen just written (firstColumnShown).
-  function showColumns({ left, right, number }) {
-    if (!pans()) {
-      return;
-    }
-    const { width } = cell();
-    const from = firstColumnShown({ left, right, number, cursor: terminal.buffer.active.cursorX,
-      view: holder.clientWidth / width });
-    holder.scrollLeft = Math.max(0, from * width);
-    pan = { left: holder.scrollLeft };
-    heldSince = performance.now();
-  }
-
-  // Whether the cursor's cell is within the holder's view, sideways.
-  function cursorColumnShown() {
-    if (!mayPan()) {
-      return true;
-    }
-    const { width } = cell();
-    const left = terminal.buffer.active.cursorX * width;
-    return left >= holder.scrollLeft - 0.5 &&
-      left + width <= holder.scrollLeft + holder.clientWidth + 0.5;
-  }
-
-  // Once the layout has settled: a turned phone first lays the page out at
-  // its new width while the old terminal still stands in it.
-  let pending = false;
   function fitSoon() {
     if (!pending) {
       pending = true;
@@ -358,17 +277,15 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
   return {
     fit,
     fitIfResized,
-    keepCursorInView,
-    showColumns,
-    hold: () => {
-      heldSince = performance.now();
-    },
-    holding,
-    release,
-    cursorColumnShown,
+    // Whether the terminal may be wider than its holder: as the last fit
+    // made it, or anything while the next is due. Where it is not, nothing
+    // pans, and nothing needs the layout measured.
+    mayPan: () => wider || pending,
+    cellWidth: () => cellOf(terminal).width,
     larger: () => grow(1),
     smaller: () => grow(-1),
     canGrow: () => textSize < TEXT_SIZES.length - 1,
     canShrink: () => textSize > 0,
+    textSize: () => TEXT_SIZES[textSize],
   };
 }

@@ -401,6 +401,18 @@ def out_of_view(written, number):
     return failures
 
 
+def settled_in_view(driver, answered_on, number):
+    """WRITTEN of what was written after row `answered_on`, once
+    out_of_view finds nothing (or the settling time has passed)."""
+    found = []
+
+    def in_view():
+        found[:] = [driver.execute_script(WRITTEN, answered_on + 1, number)]
+        return not out_of_view(found[0], number)
+    wait_until(in_view, SETTLE_SECONDS)
+    return found[0]
+
+
 def screens_in_view(driver, site, size):
     """The model's session through every screen at the window's size and
     the text size set: after every answer, what out_of_view finds; and the
@@ -422,13 +434,7 @@ def screens_in_view(driver, site, size):
         # then the view holds what it shows (a window still changing size
         # is laid out anew first).
         wait_until(lambda: driver.execute_script(WAITS), SETTLE_SECONDS)
-        found = []
-
-        def in_view():
-            found[:] = [driver.execute_script(WRITTEN, answered_on + 1, number)]
-            return not out_of_view(found[0], number)
-        wait_until(in_view, SETTLE_SECONDS)
-        written = found[0]
+        written = settled_in_view(driver, answered_on, number)
         failures += [f"{size}, after {typed!r}: {failure}"
                      for failure in out_of_view(written, number) + number_drawn(driver, written)]
     return failures, written
@@ -454,6 +460,51 @@ def number_drawn(driver, written):
             break
         time.sleep(0.2)
     return [] if lit is not None else [f"nothing is drawn where the number is ({found['rect']})"]
+
+
+# What covers the middle of each of the cells `arguments[0]` (a rect in CSS
+# px, as WRITTEN gives the number's): null where the terminal itself is
+# there, else the element over it.
+COVERED = """
+const [top, bottom, left, right] = arguments[0];
+const terminal = window.mirokante.terminal.element;
+const cell = (bottom - top);
+for (let x = left + cell / 4; x < right; x += cell / 2) {
+  const over = document.elementFromPoint(x, (top + bottom) / 2);
+  if (!over || !terminal.contains(over)) return over ? (over.id || over.tagName) : 'nothing';
+}
+return null;"""
+
+
+def one_result(driver, site):
+    """ONE_RESULT typed from a new load: failures, and the row the program
+    waited on before the result was written."""
+    driver.get(site.url())
+    expected = START
+    now = settles_at(driver, expected)
+    answered_on = None
+    for typed, screens in ONE_RESULT:
+        answered_on = cursor_row(driver)
+        expected += type_line(driver, typed) + screens
+        now = settles_at(driver, expected)
+    if now != tidy(expected):
+        return [f"the result for 170: {first_difference(now, tidy(expected))}"], answered_on
+    wait_until(lambda: driver.execute_script(WAITS), SETTLE_SECONDS)
+    return [], answered_on
+
+
+def result_kept(driver, answered_on, where):
+    """The result of ONE_RESULT, written after row `answered_on`, in view
+    once the page has settled (out_of_view), its number drawn in the window
+    and nothing of the page's over it; as failures."""
+    number = result_number(ONE_RESULT[-1][1])
+    written = settled_in_view(driver, answered_on, number)
+    failures = out_of_view(written, number) + number_drawn(driver, written)
+    if not failures and written["numberAt"]:
+        over = driver.execute_script(COVERED, written["numberAt"]["rect"])
+        if over:
+            failures.append(f"the number {number} is under the page's {over}")
+    return [f"{where}: {failure}" for failure in failures]
 
 
 # The page has shown what the program wrote since it last waited.
@@ -549,12 +600,11 @@ def set_text_size(driver, largest):
 def check_zoom(driver, site):
     """Browser zoom at 200 % and 400 % draws the text at twice and four
     times the device pixels of 100 %, the terminal panning in its holder
-    with the cursor in view. (Chromium only: its zoom is emulated as a
-    window of half the CSS pixels at twice the device pixels, which is what
-    zoom is to a page.)"""
+    with the result just written in view. (Chromium only: its zoom is
+    emulated as a window of half the CSS pixels at twice the device pixels,
+    which is what zoom is to a page.)"""
     emulate(driver, 1280, 800, False)
-    failures = run_session(driver, site.url(), ONE_RESULT,
-                           ends=False)
+    failures, answered_on = one_result(driver, site)
     first = text_size(driver)
     for zoom in (2, 4):
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
@@ -566,8 +616,9 @@ def check_zoom(driver, site):
         if abs(now["device"] - zoom * first["device"]) >= 1:
             failures.append(f"at {zoom * 100} %: the text is {now['device']} device px, "
                             f"at 100 % {first['device']}")
-        if not now["pans"] or not now["cursorInView"] or now["pageScrolled"]:
+        if not now["pans"] or now["pageScrolled"]:
             failures.append(f"at {zoom * 100} %: {now}")
+        failures += result_kept(driver, answered_on, f"at {zoom * 100} %")
     return failures
 
 
@@ -719,12 +770,13 @@ def check_pixel_density(driver, site):
 
 def check_text_size(driver, site):
     """The bar's 文字を大きく grows the text to twice its first size and
-    more in a few steps, with the cursor in view and the bar's own text
+    more in a few steps, with the result shown in view and the bar's own text
     grown as much, 文字を小さく takes it back, and the size chosen holds at
     the next visit."""
     failures = []
     for size, _ in emulated(driver, ((1280, 800, False), (390, 844, True))):
-        failures += run_session(driver, site.url(), ONE_RESULT, ends=False)
+        shown, answered_on = one_result(driver, site)
+        failures += shown
         first = text_size(driver)
         steps = 0
         while text_size(driver)["font"] < 2 * first["font"] and steps < 4:
@@ -733,7 +785,9 @@ def check_text_size(driver, site):
         grown = text_size(driver)
         if grown["font"] < 2 * first["font"]:
             failures.append(f"{size}: {steps} steps grow {first['font']} px to {grown['font']}")
-        if not grown["cursorInView"] or grown["pageScrolled"]:
+        # The result stays in view, rather than the cursor (view.js).
+        failures += result_kept(driver, answered_on, f"{size}: grown")
+        if grown["pageScrolled"]:
             failures.append(f"{size}: grown, {grown}")
         bar_grown = grown["bar"] / first["bar"]
         if abs(bar_grown / (grown["font"] / first["font"]) - 1) > 0.1:

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import test from "node:test";
 
 import { columnsOf, drawsNothing } from "../../web/japanese_width.js";
-import { createLineDiscipline } from "../../web/line_discipline.js";
+import { actionOf, createLineDiscipline } from "../../web/line_discipline.js";
 
 const COLUMNS = 80;
 
@@ -253,4 +253,45 @@ test("a line taller than the rows below shows its end after a <, scrolling nothi
     "the question above\n? " + pasted.slice(0, 78) + "\n" + pasted.slice(78, 100));
   discipline.typed("\r");
   assert.deepEqual(delivered, [pasted.slice(0, 100) + "\n"]);
+});
+
+test("each key's action, row by row", () => {
+  for (const [what, character, action] of [
+    ["Enter (CR)", "\r", "handOn"], ["Enter (LF)", "\n", "handOn"],
+    ["Backspace (DEL)", "\x7f", "eraseCharacter"], ["Backspace (BS)", "\b", "eraseCharacter"],
+    ["Ctrl+U", "\x15", "eraseLine"], ["Ctrl+D", "\x04", "endOfInput"],
+    ["Ctrl+C", "\x03", "ignore"], ["Tab", "\t", "ignore"], ["NUL", "\0", "ignore"],
+    ["C1 NEL", "\u0085", "ignore"], ["C1 CSI", "\u009b", "ignore"], ["C1 APC", "\u009f", "ignore"],
+    ["zero width space", "\u200b", "ignore"], ["zero width joiner", "\u200d", "ignore"],
+    ["word joiner", "\u2060", "ignore"], ["byte order mark", "\ufeff", "ignore"],
+    ["soft hyphen", "\u00ad", "ignore"], ["left-to-right mark", "\u200e", "ignore"],
+    ["right-to-left mark", "\u200f", "ignore"],
+    ["a digit", "7", "place"], ["a space", " ", "place"], ["NBSP", "\u00a0", "place"],
+    ["kana", "ア", "place"], ["a combining mark", "\u0301", "place"], ["an emoji", "😀", "place"],
+  ]) {
+    assert.equal(actionOf(character), action, what);
+  }
+});
+
+test("C1 controls and format characters reach neither the screen nor the program", () => {
+  for (const [what, typed] of [
+    ["C1 typed one by one", ["5", "\u0085", "\u009b", "6", "\r"]],
+    ["C1 pasted", ["5\u0085\u009b6\r"]],
+    ["inserted with format characters", ["1\u200b7\u00ad0\u2060\ufeff\u200e\u200d", "\r"]],
+  ]) {
+    const { discipline, delivered, shown } = session("? ");
+    for (const chunk of typed) discipline.typed(chunk);
+    const digits = typed.join("").replace(/[^0-9]/g, "");
+    assert.deepEqual(delivered, [[`${digits}\n`, false]], what);
+    assert.equal(shown.text(), `? ${digits}`, what);
+  }
+});
+
+test("Ctrl+U erases the whole line from the screen, across a wrap, and nothing of the prompt", () => {
+  const prompt = "x".repeat(75);
+  const { discipline, delivered, shown } = session(prompt);
+  discipline.typed("1234567890あ\x15");
+  assert.equal(shown.text(), prompt);
+  discipline.typed("42\r");
+  assert.deepEqual(delivered, [["42\n", false]]);
 });

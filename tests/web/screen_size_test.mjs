@@ -1,13 +1,12 @@
 // The arithmetic of the page's terminal size without a browser: the font
 // guessed for a window, browser zoom as each engine shows it, the room a
-// zoomed window would have unzoomed, the rows that fit and the columns
-// shown of a screen wider than the view.
+// zoomed window would have unzoomed and the rows that fit.
 //   node --test tests/web/screen_size_test.mjs
 import assert from "node:assert/strict";
 import test from "node:test";
 
 import {
-  TEXT_SIZES, firstColumnShown, guessedFont, measuredCellHeight, rowsThatFit, unzoomedRoom, webkitZoom, zoomAfter,
+  TEXT_SIZES, guessedFont, measuredCellHeight, rowsThatFit, unzoomedRoom, webkitZoom, zoomAfter,
   zoomAtLoad,
 } from "../../web/screen_size.js";
 
@@ -94,18 +93,4 @@ test("the rows that fit stay inside their holder", () => {
 test("the text sizes go from the first to three times it", () => {
   assert.equal(TEXT_SIZES[0], 1);
   assert.equal(Math.max(...TEXT_SIZES), 3);
-});
-
-test("sideways, a screen wider than the view shows its result's number", () => {
-  for (const [what, written, from] of [
-    ["all fit, cursor too", { left: 2, right: 40, cursor: 0, view: 50 }, 0],
-    ["the screen fits, not the cursor", { left: 20, right: 60, cursor: 0, view: 45 }, 15],
-    ["wider than the view: to the number", { left: 0, right: 74, number: [50, 52], cursor: 0,
-      view: 30 }, 22],
-    ["wider, the number near its left", { left: 5, right: 74, number: [10, 12], cursor: 0,
-      view: 30 }, 5],
-    ["wider, no number", { left: 5, right: 74, cursor: 0, view: 30 }, 5],
-  ]) {
-    assert.equal(firstColumnShown(written), from, what);
-  }
 });

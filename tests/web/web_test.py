@@ -17,11 +17,13 @@ import layout_cases  # noqa: E402
 import offline_cases  # noqa: E402
 import page_cases  # noqa: E402
 import typing_cases  # noqa: E402
+import view_cases  # noqa: E402
 from browsers import EVERY_ENGINE, browser, serve  # noqa: E402
 from selenium.common.exceptions import WebDriverException  # noqa: E402
 
 # Each case, the function that checks it and the browsers it runs in.
-CASES = {**typing_cases.CASES, **layout_cases.CASES, **page_cases.CASES, **offline_cases.CASES}
+CASES = {**typing_cases.CASES, **layout_cases.CASES, **view_cases.CASES, **page_cases.CASES,
+         **offline_cases.CASES}
 
 
 class WebCase(harness.TestCase):

@@ -1,0 +1,69 @@
+"""A result stays in view through every change of the layout that is not
+the user's own: the text size pressed either way, a window resized, a
+phone turned, browser zoom; its number drawn on screen each time, with
+nothing of the page over it."""
+from layout_cases import (one_result, press, result_kept, set_text_size, text_size, zoom_pressed,
+                          zoomed_to)
+
+from browsers import EVERY_ENGINE, FOCUSED_WINDOWS, emulate
+
+# Where the text size is pressed after a result: a desktop window, a short
+# one (a phone on its side as a desktop window, where the bar's note once
+# covered the number), and phones upright and on their side.
+PRESSED_SIZES = ((1280, 800, False), (844, 390, False), (390, 844, True), (844, 390, True))
+
+
+def sizes_pressed(driver, answered_on, where):
+    """文字を大きく to the largest size, then 文字を小さく back to the first,
+    the result kept after each press; as failures."""
+    failures = []
+    while text_size(driver)["larger"]:
+        press(driver, "文字を大きく")
+        failures += result_kept(driver, answered_on, f"{where}, 大きく to {text_size(driver)['font']} px")
+    while text_size(driver)["smaller"]:
+        press(driver, "文字を小さく")
+        failures += result_kept(driver, answered_on, f"{where}, 小さく to {text_size(driver)['font']} px")
+    return failures
+
+
+def check_kept_in_view(driver, site):
+    """After a result, at each size: every press of the text-size buttons
+    either way; then, with the text at its largest, the window resized (a
+    phone turned): the result's number is in view and drawn each time."""
+    failures = []
+    for width, height, phone in PRESSED_SIZES:
+        where = f"{width} x {height}{' (a phone)' if phone else ''}"
+        emulate(driver, width, height, phone)
+        shown, answered_on = one_result(driver, site)
+        failures += shown or sizes_pressed(driver, answered_on, where)
+        set_text_size(driver, True)
+        failures += result_kept(driver, answered_on, f"{where}, the text at its largest")
+        turned = (height, width, phone) if phone else (width - 200, height - 60, False)
+        emulate(driver, *turned)
+        failures += result_kept(driver, answered_on, f"{where}, then {'turned' if phone else 'resized'} "
+                                f"to {turned[0]} x {turned[1]}")
+        set_text_size(driver, False)
+    return failures
+
+
+def check_zoom_kept(driver, site):
+    """After a result, browser zoom pressed as a user presses it (Ctrl and
+    + on the window) up to 300 %, then Ctrl+0: the result's number is in
+    view and drawn at each zoom."""
+    failures = []
+    for width, height in ((1280, 800), (844, 390)):
+        emulate(driver, width, height, False)
+        shown, answered_on = one_result(driver, site)
+        failures += shown
+        for level in (1.25, 2, 2.5, 3):
+            zoom = zoomed_to(driver, level)
+            failures += result_kept(driver, answered_on, f"{width} x {height} at {zoom * 100:.0f} %")
+        zoom_pressed(driver, "ctrl+0")
+        failures += result_kept(driver, answered_on, f"{width} x {height}, Ctrl+0")
+    return failures
+
+
+check_zoom_kept.windowed = True
+
+CASES = {"kept_in_view": (check_kept_in_view, EVERY_ENGINE),
+         "zoom_kept": (check_zoom_kept, FOCUSED_WINDOWS)}

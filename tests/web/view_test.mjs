@@ -1,0 +1,186 @@
+// What the page's view shows of what the program wrote, without a browser:
+// the screen written found in the buffer's rows, the view that shows it,
+// and the moves each engine was seen to make replayed as timed events.
+//   node --test tests/web/view_test.mjs
+import assert from "node:assert/strict";
+import test from "node:test";
+
+import { columnsOf } from "../../web/japanese_width.js";
+import {
+  NOTHING_HELD, VIEW_HELD_MS, cursorShown, firstColumnShown, noticeShown, panToCursor, placeFor,
+  viewEvent, writtenIn,
+} from "../../web/view.js";
+
+// A row of the buffer as xterm.js keeps it, a cell for each character.
+const row = (text) => [...text].map((chars) => ({ chars, width: columnsOf(chars.codePointAt(0)) }));
+
+// The result of item 1 for 170 cm, as the program writes it below the
+// answer: a blank row, the box and the question to go on.
+const RESULT = ["", "＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊",
+  "＊　平均体重はおよそ 60 kgです。　　　＊", "＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊",
+  "", "引き続き作業を続けます。「1」を押してください"].map(row);
+// Written from the buffer's row 20 on: the box's rows 21 to 23, the cursor
+// on row 25 after the question (44 columns).
+const WRITTEN = writtenIn(RESULT, 20);
+const CURSOR = { row: 25, column: 44 };
+
+// A view of `rows` rows ending at the cursor's, `columns` wide from `left`
+// where the terminal pans.
+function view({ rows = 25, top, pans = false, left = 0, columns = 80, cursor = CURSOR } = {}) {
+  const bottom = Math.max(0, cursor.row - rows + 1);
+  return { top: top ?? bottom, bottom, rows, cursor, pans, left, columns };
+}
+
+// The events replayed from an empty hold: the hold and what each did.
+function replay(events) {
+  let hold = NOTHING_HELD;
+  const results = [];
+  for (const [event, seen] of events) {
+    const result = viewEvent(hold, event, seen);
+    hold = result.hold;
+    results.push(result);
+  }
+  return { hold, results };
+}
+
+test("the screen written is found from its first row that shows anything, with its number", () => {
+  assert.deepEqual(WRITTEN, { first: 21, left: 0, right: 46, number: [21, 23] });
+  for (const [what, rows, found] of [
+    ["only blank rows: the last", ["", ""].map(row), { first: 1, right: 0, number: null }],
+    ["up to the next blank row", ["a 1", "bb 22", "", "ccc 333"].map(row),
+      { first: 0, right: 5, number: [3, 5] }],
+    ["the last run of digits", ["7 of 12"].map(row), { first: 0, right: 7, number: [5, 7] }],
+    ["wide characters take two columns", ["　表 5"].map(row), { first: 0, right: 6, number: [5, 6] }],
+  ]) {
+    const written = writtenIn(rows);
+    assert.deepEqual({ first: written.first, right: written.right, number: written.number }, found,
+      what);
+  }
+});
+
+test("sideways, a screen wider than the view shows its result's number", () => {
+  for (const [what, written, from] of [
+    ["all fit, cursor too", { left: 2, right: 40, cursor: 0, view: 50 }, 0],
+    ["the screen fits, not the cursor", { left: 20, right: 60, cursor: 0, view: 45 }, 15],
+    ["wider than the view: to the number", { left: 0, right: 74, number: [50, 52], cursor: 0,
+      view: 30 }, 22],
+    ["wider, the number near its left", { left: 5, right: 74, number: [10, 12], cursor: 0,
+      view: 30 }, 5],
+    ["wider, no number", { left: 5, right: 74, cursor: 0, view: 30 }, 5],
+  ]) {
+    assert.equal(firstColumnShown(written), from, what);
+  }
+});
+
+test("the view shows a screen from its first row where it is taller, else the last rows", () => {
+  for (const [what, seen, place] of [
+    ["25 rows: it fits", view(), { top: 1, left: null }],
+    ["5 rows: it fits just", view({ rows: 5 }), { top: 21, left: null }],
+    ["3 rows (text x3 in a short window): from its first row", view({ rows: 3 }),
+      { top: 21, left: null }],
+    ["panned 30 columns wide: to the number", view({ rows: 3, pans: true, columns: 30 }),
+      { top: 21, left: 0 }],
+    ["panned 20 columns wide: the number at the right", view({ rows: 3, pans: true, columns: 20 }),
+      { top: 21, left: 3 }],
+  ]) {
+    assert.deepEqual(placeFor(WRITTEN, seen), place, what);
+  }
+});
+
+test("the bar's note shows only while the program runs and the answer's cell is out of view", () => {
+  for (const [what, seen, running, shown] of [
+    ["the whole screen fits", view(), true, false],
+    ["from the first row of a taller screen", view({ rows: 3, top: 21 }), true, true],
+    ["the cursor's row shown, its column panned away", view({ pans: true, columns: 30 }), true,
+      true],
+    ["the cursor's column panned into view", view({ pans: true, left: 20, columns: 30 }), true,
+      false],
+    ["out of view after the end", view({ rows: 3, top: 21 }), false, false],
+  ]) {
+    assert.equal(noticeShown(running, seen), shown, what);
+    if (running) {
+      assert.equal(cursorShown(seen), !shown, what);
+    }
+  }
+});
+
+test("a change of layout with nothing held pans to the cursor, as a key would", () => {
+  assert.equal(panToCursor(view()), null);
+  assert.equal(panToCursor(view({ pans: true, columns: 30 })), 16);
+  assert.equal(panToCursor(view({ pans: true, left: 50, columns: 30, cursor: { row: 25, column: 3 } })),
+    2);
+  const { results } = replay([[{ type: "laidOut", at: 0 }, view({ pans: true, columns: 30 })]]);
+  assert.deepEqual(results[0].show, { top: 1, left: 16 });
+});
+
+// The moves each engine was seen to make after the page had shown a
+// screen, replayed: the page's view stands against them within the hold,
+// and gives way to the user's own.
+test("the browser's own moves within the hold are undone; later ones and the user's stand", () => {
+  const phone = { rows: 3, pans: true, columns: 30 };
+  const answered = [{ type: "answered", written: WRITTEN, at: 0 }, view(phone)];
+  for (const [what, events, undone] of [
+    ["Firefox pans the number away once the program has answered",
+      [answered, [{ type: "moved", at: 400 }, view({ ...phone, top: 21, left: 16 })]], [true]],
+    ["WebKit at 298 % takes a scroll to row 21 for one to row 22",
+      [answered, [{ type: "moved", at: 30 }, view({ ...phone, top: 22 })]], [true]],
+    ["a move long after the answer stands",
+      [answered, [{ type: "moved", at: VIEW_HELD_MS + 1 }, view({ ...phone, top: 22 })]], [false]],
+    ["the key field brought into view after a key stands",
+      [answered, [{ type: "key", at: 200 }, view(phone)],
+        [{ type: "moved", at: 210 }, view({ ...phone, top: 23, left: 16 })]], [false, false]],
+    ["a wheel once the page has settled: the user's move stands",
+      [answered, [{ type: "wheel", at: 600 }, view(phone)],
+        [{ type: "moved", at: 610 }, view({ ...phone, top: 22 })]], [false, false]],
+    ["a touch, then a pan of the user's",
+      [answered, [{ type: "touch", at: 100 }, view(phone)],
+        [{ type: "moved", at: 120 }, view({ ...phone, top: 21, left: 40 })]], [false, false]],
+    ["the page's own move to what it shows changes nothing",
+      [answered, [{ type: "moved", at: 10 }, view({ ...phone, top: 21, left: 0 })]], [false]],
+  ]) {
+    const { results } = replay(events);
+    assert.deepEqual(results.slice(1).map((result) => result.undo), undone, what);
+    for (const result of results.slice(1).filter((each) => each.undo)) {
+      assert.deepEqual(result.show, { top: 21, left: 0 }, what);
+    }
+  }
+});
+
+test("after a result, every change of layout shows it again, until a key", () => {
+  const answered = [{ type: "answered", written: WRITTEN, at: 0 }, view({ rows: 7 })];
+  for (const [what, after, place] of [
+    ["text x2 to x3 at 1280 x 800: seven rows to five", view({ rows: 5, top: 14 }),
+      { top: 21, left: null }],
+    ["text x3 at 844 x 390: three rows", view({ rows: 3, top: 14 }), { top: 21, left: null }],
+    ["text smaller again: the last rows", view({ rows: 12, top: 3 }), { top: 14, left: null }],
+    ["a phone turned upright, the terminal panning", view({ rows: 13, pans: true, columns: 30 }),
+      { top: 13, left: 0 }],
+    ["zoomed to 250 %, panning 20 columns", view({ rows: 4, pans: true, left: 60, columns: 20 }),
+      { top: 21, left: 3 }],
+  ]) {
+    const late = VIEW_HELD_MS * 10;
+    const { results } = replay([answered, [{ type: "laidOut", at: late }, after]]);
+    assert.deepEqual(results[1].show, place, what);
+    // A move of the browser's just after the change is undone too, where
+    // the view is not simply the last rows.
+    const { results: moved } = replay([answered, [{ type: "laidOut", at: late }, after],
+      [{ type: "moved", at: late + 50 }, { ...after, top: place.top + 1, left: 33 }]]);
+    assert.equal(moved[2].undo, place.top !== after.bottom || after.pans, `${what}, then a move`);
+  }
+  const { results } = replay([answered, [{ type: "key", at: 10 }, view({ rows: 7 })],
+    [{ type: "laidOut", at: 20 }, view({ rows: 3 })]]);
+  assert.equal(results[2].show, null, "after a key the cursor is xterm.js's to keep in view");
+});
+
+test("a phone turned mid-answer keeps the cursor in view; the next answer is held", () => {
+  const turned = view({ rows: 13, pans: true, columns: 30 });
+  const { results, hold } = replay([
+    [{ type: "answered", written: WRITTEN, at: 0 }, view({ rows: 7 })],
+    [{ type: "key", at: 100 }, view({ rows: 7 })],
+    [{ type: "laidOut", at: 150 }, turned],
+    [{ type: "answered", written: { ...WRITTEN, first: 27 }, at: 300 }, turned],
+  ]);
+  assert.deepEqual(results[2].show, { top: 13, left: 16 });
+  assert.equal(hold.written.first, 27);
+  assert.equal(hold.since, 300);
+});

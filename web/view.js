@@ -1,0 +1,301 @@
+// What the terminal's view shows of what the program wrote: once the program
+// waits for an answer, what it wrote since it last waited is shown from its
+// first row where it is taller than the view (xterm.js would keep the
+// cursor, below it, in view), and sideways to its columns, or to a result's
+// number, where the terminal is wider than its holder. That view is shown
+// again after every change of the layout (a text size, a zoom, a turned
+// phone, a resized window) and stands against the browser's own moves that
+// follow closely, until a key, a wheel or a touch of the user's; the bar
+// says where the answer goes while its row is out of view.
+//
+// The decisions are plain functions over plain data, so that each browser's
+// quirk can be replayed without a browser:
+// - a row of the buffer: an array of cells { chars, width };
+// - the view: { top, bottom, rows, cursor: { row, column }, pans, left,
+//   columns }: the buffer's rows shown from `top` (`bottom` the top that
+//   shows its last rows), the cursor's row in the buffer and its column,
+//   and, where the terminal `pans` in its holder, the first column shown
+//   and how many show (fractions of a column);
+// - a written screen: { first, left, right, number }: its first row in the
+//   buffer, the columns it fills and its result's number's, [first, end];
+// - the hold: { written, shown, since }: the screen last written, the view
+//   shown of it ({ top, left }, left null where nothing pans) and when.
+// createView attaches them to xterm.js and the holder.
+
+// How long a view shown stands against moves with no key or gesture between.
+export const VIEW_HELD_MS = 1000;
+// How far a pan may differ from the one shown and still be it (columns).
+const SAME_PAN = 0.05;
+
+const isDigit = (chars) => chars >= "0" && chars <= "9";
+const blank = (row) => !row || row.every((cell) => !cell.chars.trim());
+
+// The screen written in `rows` (the buffer's rows from `from` down to the
+// cursor's): its first row that shows anything, and of the rows from it up
+// to the next blank one (a box, a menu, a prompt) the columns they fill and
+// those of their last run of digits.
+export function writtenIn(rows, from = 0) {
+  let first = rows.findIndex((row) => !blank(row));
+  if (first < 0) {
+    first = Math.max(0, rows.length - 1);
+  }
+  let [left, right, number] = [Infinity, 0, null];
+  for (let y = first; y < rows.length && !blank(rows[y]); y++) {
+    let x = 0;
+    let digitsEnd = -1;
+    for (const { chars, width } of rows[y]) {
+      if (chars.trim()) {
+        left = Math.min(left, x);
+        right = Math.max(right, x + Math.max(1, width));
+      }
+      if (isDigit(chars)) {
+        number = digitsEnd === x ? [number[0], x + 1] : [x, x + 1];
+        digitsEnd = x + 1;
+      }
+      x += Math.max(1, width);
+    }
+  }
+  return { first: from + first, left: Math.min(left, right), right, number };
+}
+
+// The first column to show where `view` columns show of a screen written in
+// columns `left` up to `right` (exclusive): the cursor's with it where all
+// fit; else the screen's where they fit; else as much of it as shows
+// `number`'s columns, from its left.
+export function firstColumnShown({ left, right, number, cursor, view }) {
+  const withCursor = Math.min(left, cursor);
+  if (right - withCursor <= view) {
+    return Math.max(0, right - view);
+  }
+  if (right - left <= view) {
+    return right - view;
+  }
+  return number ? Math.max(left, number[1] - view) : left;
+}
+
+// Whether the written screen, from its first row down to the cursor's, is
+// taller than the view.
+export function tallerThanView(written, view) {
+  return view.cursor.row - written.first + 1 > view.rows;
+}
+
+// The view that shows `written`: its top row, and its first column where
+// the terminal pans (else null).
+export function placeFor(written, view) {
+  const top = tallerThanView(written, view) ? written.first : view.bottom;
+  const left = view.pans && written.right > written.left
+    ? firstColumnShown({ ...written, cursor: view.cursor.column, view: view.columns })
+    : null;
+  return { top, left };
+}
+
+// Whether the cursor's cell, where the answer goes, is in the view.
+export function cursorShown(view) {
+  const { row, column } = view.cursor;
+  const rowShown = row >= view.top && row < view.top + view.rows;
+  return rowShown && (!view.pans ||
+    (column >= view.left - SAME_PAN && column + 1 <= view.left + view.columns + SAME_PAN));
+}
+
+// Whether the bar says that the answer's row is out of view: while the
+// program runs, only where the cursor is out of it.
+export function noticeShown(running, view) {
+  return running && !cursorShown(view);
+}
+
+// Sideways, where the terminal pans: the least move that shows the cursor's
+// cell and the one after it, or null where they show.
+export function panToCursor(view) {
+  if (!view.pans) {
+    return null;
+  }
+  const column = view.cursor.column;
+  if (column < view.left) {
+    return Math.max(0, column - 1);
+  }
+  if (column + 2 > view.left + view.columns) {
+    return column + 2 - view.columns;
+  }
+  return null;
+}
+
+export const NOTHING_HELD = Object.freeze({ written: null, shown: null, since: -Infinity });
+
+// Whether `view` differs from the view `shown`: its top row, where that is
+// the written screen's first row rather than its last rows (which xterm.js
+// keeps in view itself), or its pan.
+function movedFrom(shown, view) {
+  const rowMoved = shown.top !== view.bottom && view.top !== shown.top;
+  const panMoved = shown.left !== null && view.pans && Math.abs(view.left - shown.left) >= SAME_PAN;
+  return rowMoved || panMoved;
+}
+
+// One event of the view's, at time `event.at` (ms), with the view as it is
+// then: the hold after it, the view to show (or null) and whether that
+// undoes a move. Events:
+// - answered { written }: the program waits again, having written that;
+// - laidOut: the terminal fitted anew (a text size, a zoom, a turn, a
+//   resize), not by the user's own scroll;
+// - moved: the view moved, by xterm.js or the browser (a move by the page
+//   itself shows what the hold shows, and changes nothing);
+// - key, wheel, touch, pointer: the user's own; the view is theirs again.
+export function viewEvent(hold, event, view) {
+  switch (event.type) {
+    case "answered": {
+      const shown = placeFor(event.written, view);
+      return { hold: { written: event.written, shown, since: event.at }, show: shown, undo: false };
+    }
+    case "laidOut": {
+      if (!hold.written) {
+        const left = panToCursor(view);
+        return { hold, show: left === null ? null : { top: view.top, left }, undo: false };
+      }
+      const shown = placeFor(hold.written, view);
+      return { hold: { ...hold, shown, since: event.at }, show: shown, undo: false };
+    }
+    case "moved": {
+      const held = hold.written && event.at - hold.since <= VIEW_HELD_MS;
+      if (held && movedFrom(hold.shown, view)) {
+        return { hold, show: hold.shown, undo: true };
+      }
+      return { hold, show: null, undo: false };
+    }
+    case "key":
+    case "wheel":
+    case "touch":
+    case "pointer":
+      return { hold: NOTHING_HELD, show: null, undo: false };
+    default:
+      return { hold, show: null, undo: false };
+  }
+}
+
+// The buffer's rows from `from` to `to`, as cells.
+function rowsOf(buffer, from, to, columns) {
+  const rows = [];
+  for (let y = from; y <= to; y++) {
+    const line = buffer.getLine(y);
+    const cells = [];
+    for (let x = 0; line && x < columns; x++) {
+      const cell = line.getCell(x);
+      const width = cell?.getWidth() ?? 1;
+      if (width === 0) {
+        continue; // the second half of a wide character
+      }
+      cells.push({ chars: cell?.getChars() ?? "", width });
+    }
+    rows.push(cells);
+  }
+  return rows;
+}
+
+// A key that is the browser's rather than the terminal's (Ctrl and +, which
+// zooms), or a modifier pressed on its own: no move of the user's.
+const MODIFIERS = ["Shift", "Control", "Alt", "Meta", "AltGraph"];
+function browserShortcut(event) {
+  return event.type === "keydown" &&
+    (event.ctrlKey || event.metaKey || MODIFIERS.includes(event.key));
+}
+
+// Where nothing is fitted yet, nothing pans.
+const UNSIZED = { mayPan: () => false, cellWidth: () => 1 };
+
+// `terminal` drawn in `holder`; `notice` the bar's note of the answer's row;
+// running(): whether a session runs. sized(size) once the terminal is
+// fitted: size tells whether the terminal may pan, and its cell's width.
+export function createView({ terminal, holder, notice, running }) {
+  let size = UNSIZED;
+  let hold = NOTHING_HELD;
+  // The buffer's row where the program last waited for an answer: what it
+  // has written since starts on the row after it.
+  let waitedAt = -1;
+
+  function current() {
+    const buffer = terminal.buffer.active;
+    const pans = size.mayPan() && holder.scrollWidth > holder.clientWidth;
+    const width = pans ? size.cellWidth() : 1;
+    return {
+      top: buffer.viewportY,
+      bottom: buffer.baseY,
+      rows: terminal.rows,
+      cursor: { row: buffer.baseY + buffer.cursorY, column: buffer.cursorX },
+      pans,
+      left: pans ? holder.scrollLeft / width : 0,
+      columns: pans ? holder.clientWidth / width : terminal.cols,
+    };
+  }
+
+  function showNotice(view = current()) {
+    notice.hidden = !noticeShown(running(), view);
+  }
+
+  function take(type, extra = {}) {
+    const view = current();
+    const result = viewEvent(hold, { type, at: performance.now(), ...extra }, view);
+    hold = result.hold;
+    if (result.show) {
+      show(result.show, view);
+    }
+    showNotice();
+  }
+
+  function show({ top, left }, view) {
+    if (top !== view.top) {
+      terminal.scrollToLine(top);
+    }
+    if (left !== null && Math.abs(left - view.left) >= SAME_PAN) {
+      holder.scrollLeft = Math.max(0, left * size.cellWidth());
+    }
+  }
+
+  // Once the program waits for an answer, what it wrote since the last one.
+  function answered() {
+    terminal.write("", () => {
+      const buffer = terminal.buffer.active;
+      const cursor = buffer.baseY + buffer.cursorY;
+      const written = writtenIn(rowsOf(buffer, waitedAt + 1, cursor, terminal.cols), waitedAt + 1);
+      waitedAt = cursor;
+      window.mirokante.waitedAt = waitedAt;
+      take("answered", { written });
+    });
+  }
+
+  // A move from within xterm.js's own scroll event does not stand: the
+  // hold is asked once it has done with the move.
+  terminal.onScroll(() => queueMicrotask(() => take("moved")));
+  holder.addEventListener("scroll", () => take("moved"));
+  const gestures = { wheel: "wheel", touchstart: "touch", pointerdown: "pointer", keydown: "key" };
+  for (const [gesture, type] of Object.entries(gestures)) {
+    holder.addEventListener(gesture, (event) => {
+      if (!browserShortcut(event)) {
+        take(type);
+      }
+    }, { capture: true, passive: true });
+  }
+  // A cursor moved by the user's line keeps its cell in view sideways.
+  terminal.onCursorMove(() => {
+    if (!hold.written) {
+      take("laidOut");
+    } else {
+      showNotice();
+    }
+  });
+  terminal.onRender(() => showNotice());
+
+  return {
+    sized(fitted) {
+      size = fitted;
+    },
+    answered,
+    // After every fit of the terminal.
+    laidOut: () => take("laidOut"),
+    // A key typed, or a text size chosen from the keyboard: the user's own.
+    typed: () => take("key"),
+    reset() {
+      hold = NOTHING_HELD;
+      waitedAt = -1;
+      window.mirokante.waitedAt = waitedAt;
+      notice.hidden = true;
+    },
+  };
+}
