@@ -7,13 +7,21 @@
 
 const MODIFIERS = ["Shift", "Control", "Alt", "Meta", "AltGraph"];
 
-// typed(text): hands text on as typed; running(): whether a session runs.
+// typed(text, pasted): hands text on as typed, or pasted; running(): whether
+// a session runs.
 export function attachKeyboard({ terminal, typed, running }) {
   let tabLeaves = false;
 
   function forThePage(event) {
     if (event.type !== "keydown") {
       return false;
+    }
+    // A phone keyboard's key (229, no key named) puts its text into the
+    // field as an input, which the page takes (takeInsertedText): xterm.js
+    // would take it again from how the field changed, and a field the page
+    // emptied meanwhile as a Backspace.
+    if (softKey(event)) {
+      return true;
     }
     const escapeBefore = tabLeaves;
     if (!MODIFIERS.includes(event.key)) {
@@ -45,6 +53,22 @@ export function attachKeyboard({ terminal, typed, running }) {
   }
   terminal.attachCustomKeyEventHandler((event) => !forThePage(event));
   takeInsertedText(terminal, typed);
+  // What the terminal hands on, told whether it is pasted: xterm.js hands
+  // a paste on within its paste event, and what it hands on then is
+  // pasted, whatever it looks like (ESC and a digit is no Alt key).
+  let pasting = false;
+  terminal.element.addEventListener("paste", () => {
+    pasting = true;
+    setTimeout(() => {
+      pasting = false;
+    }, 0);
+  }, true);
+  terminal.onData((data) => typed(data, pasting));
+}
+
+// A key of a phone's keyboard outside an input method's composition.
+function softKey(event) {
+  return event.keyCode === 229 && !event.isComposing;
 }
 
 // A key's text reaches the terminal from its keydown or keypress, and then
@@ -62,9 +86,13 @@ function takeInsertedText(terminal, typed) {
     }
   });
   const element = terminal.element;
-  element.addEventListener("keydown", () => {
+  // A phone keyboard's key sends nothing of its own: what it inserts, or
+  // takes back, is the user's.
+  let soft = false;
+  element.addEventListener("keydown", (event) => {
     keyText = "";
     inKey = true;
+    soft = softKey(event);
     composed = null;
   }, true);
   element.addEventListener("keyup", () => {
@@ -82,15 +110,22 @@ function takeInsertedText(terminal, typed) {
   });
   textarea.addEventListener("input", (event) => {
     inKey = false;
+    if (event.inputType === "deleteContentBackward" && soft && !event.isComposing) {
+      soft = false;
+      typed("\x7f");
+      return;
+    }
     if (event.inputType !== "insertText" || !event.data || event.isComposing) {
       return;
     }
-    if (event.data === keyText || event.data === composed) {
+    // The field is kept empty, so that what changes in it next is only
+    // the next key's.
+    textarea.value = "";
+    if (!soft && (event.data === keyText || event.data === composed)) {
       keyText = "";
       composed = null;
       return;
     }
     typed(event.data);
-    textarea.value = "";
   });
 }

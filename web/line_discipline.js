@@ -17,9 +17,9 @@ const BEL = "\x07";
 // parameters, a final byte), SS3 (ESC O and one character), the strings
 // of OSC, DCS, SOS, PM and APC (ESC ], P, X, ^ or _, up to BEL or ESC \),
 // and Alt with a key (ESC and one character, on its own in `data`, as a
-// key sends it). Anywhere else an ESC is dropped alone, so that a pasted
-// ESC takes nothing with it.
-function sequenceLength(data, at) {
+// key sends it, unless `data` was pasted). Anywhere else an ESC is dropped
+// alone, so that a pasted ESC takes nothing with it.
+function sequenceLength(data, at, pasted) {
   const kind = data[at + 1];
   if (kind === "[") {
     let end = at + 2;
@@ -42,7 +42,7 @@ function sequenceLength(data, at) {
     }
     return data.length - at;
   }
-  return at === 0 && data.length === 2 ? 2 : 1;
+  return at === 0 && data.length === 2 && !pasted ? 2 : 1;
 }
 
 // What each character typed does to the line: Enter (CR or LF) hands it on,
@@ -70,10 +70,10 @@ export function actionOf(character) {
 
 // Calls visit(character) for each character of `data` that is not part of
 // an escape sequence.
-function eachCharacter(data, visit) {
+function eachCharacter(data, visit, pasted = false) {
   for (let at = 0; at < data.length; ) {
     if (data[at] === ESC) {
-      at += sequenceLength(data, at);
+      at += sequenceLength(data, at, pasted);
       continue;
     }
     const character = String.fromCodePoint(data.codePointAt(at));
@@ -247,8 +247,9 @@ export function createLineDiscipline({ write: toScreen, deliver, columnsOf, draw
     place,
   };
 
-  function typed(data) {
-    eachCharacter(data, (character) => actions[actionOf(character)](character));
+  // `data` as a key, a paste (`pasted`) or an inserted text hands it on.
+  function typed(data, pasted = false) {
+    eachCharacter(data, (character) => actions[actionOf(character)](character), pasted);
     flush();
   }
 

@@ -197,10 +197,10 @@ async function read(capacity) {
   return chunk.subarray(0, capacity);
 }
 
-function typed(data) {
+function typed(data, pasted = false) {
   view.typed();
   if (session.phase === "running") {
-    discipline.typed(data);
+    discipline.typed(data, pasted);
   } else if (session.phase === "loading") {
     session.typedAhead += data;
   } else if (session.phase === "ended") {
@@ -366,7 +366,6 @@ again.addEventListener("click", () => {
     start();
   }
 });
-terminal.onData(typed);
 
 // The text size: the terminal keeps the focus while a session runs.
 // Pressed from the keyboard (a click of detail 0), the button keeps the

@@ -169,6 +169,15 @@ test("a pasted escape sequence is dropped whole, and a lone ESC alone", () => {
   }
 });
 
+test("ESC and a character are Alt with it from a key, but a pasted ESC alone", () => {
+  for (const [pasted, answer] of [[false, "\n"], [true, "7\n"]]) {
+    const { discipline, delivered } = session();
+    discipline.typed("\x1b7", pasted);
+    discipline.typed("\r");
+    assert.deepEqual(delivered, [[answer, false]], pasted ? "pasted" : "a key");
+  }
+});
+
 test("Ctrl+D ends the input on an empty line, and sends a line without its end", () => {
   const empty = session();
   empty.discipline.typed("\x04");

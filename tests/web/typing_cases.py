@@ -5,6 +5,8 @@ into a line and keep the focus, Backspace erases what the screen shows;
 what an input method composes, or a keyboard inserts without keys after
 any key, arrives once, and what draws nothing is not sent; a pasted escape
 sequence is dropped whole; Ctrl+C copies a selection and Ctrl+V pastes."""
+import time
+
 from expected_screens import (average_weight, average_weight_box, continue_prompt,
                               every_screen_steps, height_prompt, menu, not_a_number_hint, quit_text,
                               start_question)
@@ -149,19 +151,56 @@ def check_inserted_text(driver, site):
         keys.send_keys(Keys.ENTER)
         failures += differences(driver, AT_THE_MENU + answered,
                                 f"1, {name}, an inserted 7, 0, Enter")
-    keys = at_the_menu(driver, site)
-    for text in ("1", "\u200b", "\u00ad", "7", "\u2060", "0"):
-        insert_text(driver, text)
-    keys.send_keys(Keys.ENTER)
-    failures += differences(driver, AT_THE_MENU + "170\n" + menu,
-                            "1, U+200B, U+00AD, 7, U+2060, 0 inserted")
+    for texts in (("1", "\u200b", "\u00ad", "7", "\u2060", "0"),
+                  ("1\u200b7\u00ad0\u2060\ufeff\u200e\u200d",)):
+        keys = at_the_menu(driver, site)
+        for text in texts:
+            insert_text(driver, text)
+        keys.send_keys(Keys.ENTER)
+        failures += differences(driver, AT_THE_MENU + "170\n" + menu,
+                                f"{ascii(''.join(texts))} inserted")
+    # Keys and a phone keyboard's keys mixed in every order.
+    for order in ("kks", "ksk", "skk", "sss", "sks"):
+        keys = at_the_menu(driver, site)
+        for kind, digit in zip(order, "170"):
+            if kind == "k":
+                keys.send_keys(digit)
+            else:
+                soft_key(driver, digit)
+        keys.send_keys(Keys.ENTER)
+        failures += differences(driver, AT_THE_MENU + "170\n" + menu,
+                                f"1, 7, 0 as {order} (k a key, s a phone keyboard's)")
     return failures
+
+
+# A phone keyboard's key, as Android's send theirs: a keydown of code 229
+# naming no key, the text inserted, a keyup of 229; each a task of its own.
+SOFT_KEY = """
+const keys = window.mirokante.terminal.textarea;
+keys.focus();
+const [type, text] = arguments;
+if (type === 'insert') {
+  document.execCommand('insertText', false, text);
+} else {
+  const event = new KeyboardEvent(type, {key: 'Unidentified', bubbles: true, cancelable: true});
+  // Not every engine takes a key code from the event's init.
+  for (const name of ['keyCode', 'which']) Object.defineProperty(event, name, {value: 229});
+  keys.dispatchEvent(event);
+}"""
+
+
+def soft_key(driver, text):
+    for step in ("keydown", "insert", "keyup"):
+        driver.execute_script(SOFT_KEY, step, text)
+    time.sleep(0.05)
 
 
 # Pasted text, as a paste event hands it to the terminal, and the answer
 # the program must get of it.
 PASTED = (("1\x1b70", "170"), ("1\x1b[31m70", "170"), ("1\x1b]0;title\x0770", "170"),
-          ("1\x1b]8;;http://example.invalid/\x1b\\70", "170"), ("1\x1bOP70", "170"))
+          ("1\x1b]8;;http://example.invalid/\x1b\\70", "170"), ("1\x1bOP70", "170"),
+          # An ESC and a digit pasted alone: not Alt with the digit.
+          ("\x1b7", "7"))
 PASTE = """
 const keys = window.mirokante.terminal.textarea;
 keys.focus();
