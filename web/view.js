@@ -197,6 +197,23 @@ function browserShortcut(event) {
     (event.ctrlKey || event.metaKey || MODIFIERS.includes(event.key));
 }
 
+// The view of `terminal` in `holder` as plain data; the layout is measured
+// only where the terminal may pan (size.mayPan()).
+function viewOf(terminal, holder, size) {
+  const buffer = terminal.buffer.active;
+  const pans = size.mayPan() && holder.scrollWidth > holder.clientWidth;
+  const width = pans ? size.cellWidth() : 1;
+  return {
+    top: buffer.viewportY,
+    bottom: buffer.baseY,
+    rows: terminal.rows,
+    cursor: { row: buffer.baseY + buffer.cursorY, column: buffer.cursorX },
+    pans,
+    left: pans ? holder.scrollLeft / width : 0,
+    columns: pans ? holder.clientWidth / width : terminal.cols,
+  };
+}
+
 // Where nothing is fitted yet, nothing pans.
 const UNSIZED = { mayPan: () => false, cellWidth: () => 1 };
 
@@ -210,20 +227,7 @@ export function createView({ terminal, holder, notice, running }) {
   // has written since starts on the row after it.
   let waitedAt = -1;
 
-  function current() {
-    const buffer = terminal.buffer.active;
-    const pans = size.mayPan() && holder.scrollWidth > holder.clientWidth;
-    const width = pans ? size.cellWidth() : 1;
-    return {
-      top: buffer.viewportY,
-      bottom: buffer.baseY,
-      rows: terminal.rows,
-      cursor: { row: buffer.baseY + buffer.cursorY, column: buffer.cursorX },
-      pans,
-      left: pans ? holder.scrollLeft / width : 0,
-      columns: pans ? holder.clientWidth / width : terminal.cols,
-    };
-  }
+  const current = () => viewOf(terminal, holder, size);
 
   function showNotice(view = current()) {
     notice.hidden = !noticeShown(running(), view);

@@ -493,13 +493,13 @@ def one_result(driver, site):
     return [], answered_on
 
 
-def result_kept(driver, answered_on, where):
+def result_kept(driver, answered_on, where, drawn=True):
     """The result of ONE_RESULT, written after row `answered_on`, in view
     once the page has settled (out_of_view), its number drawn in the window
-    and nothing of the page's over it; as failures."""
+    (unless not `drawn`) and nothing of the page's over it; as failures."""
     number = result_number(ONE_RESULT[-1][1])
     written = settled_in_view(driver, answered_on, number)
-    failures = out_of_view(written, number) + number_drawn(driver, written)
+    failures = out_of_view(written, number) + (number_drawn(driver, written) if drawn else [])
     if not failures and written["numberAt"]:
         over = driver.execute_script(COVERED, written["numberAt"]["rect"])
         if over:

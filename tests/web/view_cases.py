@@ -5,7 +5,7 @@ nothing of the page over it."""
 from layout_cases import (one_result, press, result_kept, set_text_size, text_size, zoom_pressed,
                           zoomed_to)
 
-from browsers import EVERY_ENGINE, FOCUSED_WINDOWS, emulate
+from browsers import EVERY_ENGINE, FOCUSED_WINDOWS, emulate, is_chromium
 
 # Where the text size is pressed after a result: a desktop window, a short
 # one (a phone on its side as a desktop window, where the bar's note once
@@ -51,15 +51,21 @@ def check_zoom_kept(driver, site):
     + on the window) up to 300 %, then Ctrl+0: the result's number is in
     view and drawn at each zoom."""
     failures = []
+    # WebKit's screenshot of a window zoomed by its own steps was seen to
+    # lag the page for longer than the settling time on a busy machine (at
+    # 144 % and after Ctrl+0, the rows in view right): there the rows are
+    # checked, not the pixels.
+    drawn = is_chromium(driver)
     for width, height in ((1280, 800), (844, 390)):
         emulate(driver, width, height, False)
         shown, answered_on = one_result(driver, site)
         failures += shown
         for level in (1.25, 2, 2.5, 3):
             zoom = zoomed_to(driver, level)
-            failures += result_kept(driver, answered_on, f"{width} x {height} at {zoom * 100:.0f} %")
+            failures += result_kept(driver, answered_on, f"{width} x {height} at {zoom * 100:.0f} %",
+                                    drawn)
         zoom_pressed(driver, "ctrl+0")
-        failures += result_kept(driver, answered_on, f"{width} x {height}, Ctrl+0")
+        failures += result_kept(driver, answered_on, f"{width} x {height}, Ctrl+0", drawn)
     return failures
 
 
