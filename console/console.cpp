@@ -118,11 +118,13 @@ void open_console_for_messages() {
   console.output.utf8 = platform_message_charset() != MessageCharset::shift_jis;
 }
 
-// Japanese only where the locale's character set can show it: another
-// one's user reads English, which ASCII writes alike in all of them.
+// Japanese only where the character set the messages are written in can
+// show it (UTF-8, Shift_JIS): another one's user (ASCII, EUC-JP, Latin-1)
+// reads English, which ASCII writes alike in all of them.
 bool user_language_is_japanese() {
+  const MessageCharset charset = platform_message_charset();
   return platform_user_language_is_japanese() &&
-         platform_message_charset() != MessageCharset::other;
+         (charset == MessageCharset::utf8 || charset == MessageCharset::shift_jis);
 }
 
 void write_text(const Text& text) {
@@ -222,22 +224,66 @@ ArgumentCharacter shift_jis_character(std::string_view bytes, std::size_t at) {
   return {1, lead || first == 0x80 || first == 0xa0 || first >= 0xfd};
 }
 
+// The bytes a UTF-8 lead byte takes, and the range its second byte must be
+// in for the shortest form of a scalar value (U+0080 to U+D7FF, U+E000 to
+// U+10FFFF): no overlong form, no surrogate, nothing above U+10FFFF.
+struct Utf8Lead {
+  std::size_t length;
+  unsigned low;
+  unsigned high;
+};
+
+Utf8Lead utf8_lead(unsigned char first) {
+  if (first >= 0xc2 && first <= 0xdf) {
+    return {2, 0x80, 0xbf};
+  }
+  if (first >= 0xe0 && first <= 0xef) {
+    return {3, first == 0xe0 ? 0xa0U : 0x80U, first == 0xed ? 0x9fU : 0xbfU};
+  }
+  if (first >= 0xf0 && first <= 0xf4) {
+    return {4, first == 0xf0 ? 0x90U : 0x80U, first == 0xf4 ? 0x8fU : 0xbfU};
+  }
+  return {0, 0, 0};
+}
+
+// Anything but a character's shortest form is escaped a byte at a time: a
+// terminal with a lenient decoder could take an overlong ESC or CSI for one.
 ArgumentCharacter utf8_character(std::string_view bytes, std::size_t at) {
-  const auto first = static_cast<unsigned char>(bytes[at]);
-  const std::size_t length = first >= 0xc2 && first <= 0xdf   ? 2
-                             : first >= 0xe0 && first <= 0xef ? 3
-                             : first >= 0xf0 && first <= 0xf4 ? 4
-                                                              : 0;
-  bool whole = length > 0 && at + length <= bytes.size();
-  for (std::size_t i = 1; whole && i < length; ++i) {
-    whole = (static_cast<unsigned char>(bytes[at + i]) & 0xc0) == 0x80;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
+  const Utf8Lead lead = utf8_lead(byte(0));
+  bool whole = lead.length > 0 && at + lead.length <= bytes.size() && byte(1) >= lead.low &&
+               byte(1) <= lead.high;
+  for (std::size_t i = 2; whole && i < lead.length; ++i) {
+    whole = (byte(i) & 0xc0) == 0x80;
   }
   if (!whole) {
-    // A C1 byte on its own is one to a terminal that reads bytes.
-    return {1, is_c1(first)};
+    return {1, true};
   }
   // U+0080 to U+009F: C2 80 to C2 9F.
-  return {length, first == 0xc2 && is_c1(static_cast<unsigned char>(bytes[at + 1]))};
+  return {lead.length, byte(0) == 0xc2 && is_c1(byte(1))};
+}
+
+// EUC-JP: two bytes of A1 to FE (JIS X 0208), SS2 (8E) and one of A1 to DF
+// (a half-width kana), SS3 (8F) and two of A1 to FE (JIS X 0212), each one
+// character; SS2 or SS3 with bytes that make none is escaped whole, with
+// the bytes it takes, and any other byte alone.
+ArgumentCharacter euc_jp_character(std::string_view bytes, std::size_t at) {
+  const auto first = static_cast<unsigned char>(bytes[at]);
+  const bool single_shift = first == 0x8e || first == 0x8f;
+  const std::size_t length = first == 0x8f                                      ? 3
+                             : single_shift || (first >= 0xa1 && first <= 0xfe) ? 2
+                                                                                : 1;
+  const std::size_t left = bytes.size() - at;
+  const std::size_t present = left < length ? left : length;
+  bool valid = length > 1 && present == length;
+  for (std::size_t i = 1; valid && i < length; ++i) {
+    const auto next = static_cast<unsigned char>(bytes[at + i]);
+    valid = next >= 0xa1 && next <= (first == 0x8e ? 0xdf : 0xfe);
+  }
+  if (valid) {
+    return {length, false};
+  }
+  return {single_shift ? present : 1, true};
 }
 
 ArgumentCharacter argument_character(std::string_view bytes, std::size_t at,
@@ -250,10 +296,14 @@ ArgumentCharacter argument_character(std::string_view bytes, std::size_t at,
     case MessageCharset::shift_jis:
       return shift_jis_character(bytes, at);
     case MessageCharset::utf8:
+    case MessageCharset::ascii:
       return utf8_character(bytes, at);
+    case MessageCharset::euc_jp:
+      return euc_jp_character(bytes, at);
     case MessageCharset::other:
       break;
   }
+  // A C1 byte is one to a terminal that reads bytes.
   return {1, is_c1(first)};
 }
 

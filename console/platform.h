@@ -33,9 +33,11 @@ const char* platform_restore_colour();
 std::size_t platform_read(char* into, std::size_t capacity, const char** failure);
 
 // The character set of the command line's answers, the user's locale's,
-// wherever they go: UTF-8 (and the C locale's ASCII), Shift_JIS, or another
-// (EUC-JP, Latin-1...), in which only ASCII is sure to read right.
-enum class MessageCharset { utf8, shift_jis, other };
+// wherever they go: UTF-8, the C locale's ASCII (written as UTF-8, which
+// its English is, but no Japanese), Shift_JIS, EUC-JP or another
+// (Latin-1...): in the last three but Shift_JIS only ASCII is sure to read
+// right.
+enum class MessageCharset { utf8, ascii, shift_jis, euc_jp, other };
 MessageCharset platform_message_charset();
 
 // Whether the user's language, as the system says it, is Japanese.

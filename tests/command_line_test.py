@@ -53,7 +53,9 @@ def languages_of_help(program, windows):
             utf8, sjis = JAPANESE_USAGE.encode(), JAPANESE_USAGE.encode("cp932")
             cases = [(["--help"], dict(plain, LANG="ja_JP.UTF-8"), utf8),
                      (["-h"], dict(plain, LANG="ja_JP.UTF-8"), utf8),
-                     (["--help"], dict(plain, LANG="C", LC_MESSAGES="ja_JP.UTF-8"), utf8),
+                     # The messages' character set is the C locale's ASCII.
+                     (["--help"], dict(plain, LANG="C", LC_MESSAGES="ja_JP.UTF-8"), ENGLISH_USAGE),
+                     (["--help"], dict(plain, LANG="C.UTF-8", LC_MESSAGES="ja_JP.UTF-8"), utf8),
                      (["--help"], dict(plain, LOCPATH=folder, LANG="ja_JP.SJIS"), sjis),
                      (["--help"], dict(plain, LOCPATH=folder, LANG="ja_JP.shiftjis"), sjis),
                      (["--help"], dict(plain, LC_ALL="C", LANG="ja_JP.UTF-8"), ENGLISH_USAGE),
@@ -140,6 +142,32 @@ ECHOED += [("ja_JP.SJIS", b"a\x1b[2J\\", b"a\\033[2J\\\\"),
            ("C.UTF-8", b"a\x9b2J", b"a\\2332J"),
            ("C.UTF-8", "a\u009b2J".encode(), b"a\\302\\2332J"),
            ("ja_JP.UTF-8", "表示\u009b".encode(), "表示".encode() + b"\\302\\233")]
+# Only the shortest form of a scalar value is a character in UTF-8: every
+# byte of anything else is escaped (an overlong ESC or CSI, a surrogate, a
+# code point above U+10FFFF, a lone continuation byte, a sequence cut short
+# at the end), in either UTF-8 locale.
+MALFORMED_UTF8 = [b"\xe0\x80\x9b", b"\xe0\x82\x9b", b"\xc0\x9b", b"\xc1\xbf", b"\xed\xa0\x80",
+                  b"\xe0\x9f\xbf", b"\xf0\x8f\xbf\xbf", b"\xf4\x90\x80\x80", b"\xf5\x80\x80\x80",
+                  b"\x80", b"\xbf", b"\xe8\xa1", b"\xf0\x9f\x98"]
+
+
+def octal(data):
+    return b"".join(b"\\%03o" % byte for byte in data)
+
+
+for utf8_locale in ("C.UTF-8", "ja_JP.UTF-8"):
+    ECHOED += [(utf8_locale, b"a" + malformed + b"z", b"a" + octal(malformed) + b"z")
+               for malformed in MALFORMED_UTF8[:-2]]
+    ECHOED += [(utf8_locale, b"a" + cut, b"a" + octal(cut)) for cut in MALFORMED_UTF8[-2:]]
+    ECHOED += [(utf8_locale, word.encode(), word.encode()) for word in ("表", "ソ", "é", "😀")]
+# EUC-JP: a half-width kana (SS2 and one byte) and a JIS X 0212 character
+# (SS3 and two) whole, as a JIS X 0208 one; SS2 or SS3 that make no
+# character escaped whole, with the bytes they take.
+ECHOED += [("ja_JP.eucJP", b"a\x8e\xb1z", b"a\x8e\xb1z"), ("ja_JP.eucJP", b"a\x8f\xb0\xa1z", b"a\x8f\xb0\xa1z"),
+           ("ja_JP.eucJP", "表".encode("euc_jp"), "表".encode("euc_jp")),
+           ("ja_JP.eucJP", b"a\x8e\x41z", b"a\\216\\101z"), ("ja_JP.eucJP", b"a\x8f\xb0", b"a\\217\\260"),
+           ("ja_JP.eucJP", b"a\x8f\xb0\x1bz", b"a\\217\\260\\033z"), ("ja_JP.eucJP", b"a\xa1", b"a\\241"),
+           ("ja_JP.eucJP", b"a\xffz", b"a\\377z")]
 LOCALES = {"ja_JP.SJIS": ("ja_JP", "SHIFT_JIS"), "ja_JP.eucJP": ("ja_JP", "EUC-JP"),
            "en_US.ISO-8859-1": ("en_US", "ISO-8859-1"), "ja_JP.UTF-8": ("ja_JP", "UTF-8")}
 

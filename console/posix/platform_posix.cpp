@@ -93,26 +93,38 @@ bool is_utf8_name(std::string_view codeset) {
   return equals_ignoring_case(codeset, "UTF-8") || equals_ignoring_case(codeset, "UTF8");
 }
 
-// The C locale's ASCII is read as UTF-8, as the C locale always has been
-// here.
+bool is_euc_jp_name(std::string_view codeset) {
+  bool euc_jp = false;
+  // ujis is an old name of glibc's for it (ja_JP.ujis).
+  for (std::string_view name : {"EUC-JP", "EUCJP", "UJIS", "EUC-JP-MS", "EUCJP-MS"}) {
+    euc_jp = euc_jp || equals_ignoring_case(codeset, name);
+  }
+  return euc_jp;
+}
+
+MessageCharset charset_named(std::string_view codeset) {
+  if (is_shift_jis_name(codeset)) {
+    return MessageCharset::shift_jis;
+  }
+  if (is_utf8_name(codeset)) {
+    return MessageCharset::utf8;
+  }
+  return is_euc_jp_name(codeset) ? MessageCharset::euc_jp : MessageCharset::other;
+}
+
+// The C locale's ASCII is written as UTF-8, as the C locale always has been
+// here, but in English.
 MessageCharset locale_charset() {
   if (std::setlocale(LC_CTYPE, "") == nullptr) {
     // Not installed here (Debian ships no Shift_JIS locale): its name still
     // says what the terminal shows; a name without a character set is the
-    // C locale's.
+    // C locale's UTF-8.
     const std::string_view codeset = codeset_in_name(locale_name_in_environment());
-    if (is_shift_jis_name(codeset)) {
-      return MessageCharset::shift_jis;
-    }
-    return codeset.empty() || is_utf8_name(codeset) ? MessageCharset::utf8 : MessageCharset::other;
+    return codeset.empty() ? MessageCharset::utf8 : charset_named(codeset);
   }
   const std::string_view codeset = nl_langinfo(CODESET);
-  MessageCharset charset = MessageCharset::other;
-  if (is_shift_jis_name(codeset)) {
-    charset = MessageCharset::shift_jis;
-  } else if (is_utf8_name(codeset) || codeset == "ANSI_X3.4-1968") {
-    charset = MessageCharset::utf8;
-  }
+  const MessageCharset charset =
+      codeset == "ANSI_X3.4-1968" ? MessageCharset::ascii : charset_named(codeset);
   std::setlocale(LC_CTYPE, "C");
   return charset;
 }
