@@ -234,6 +234,20 @@ refused() {  # what it must say, then the release's arguments
   fi
   grep -q -- "$said" <<<"$printed" || { echo "$printed"; return 1; }
 }
+# What is still running of a release from `checkout`: processes that name
+# it or its builds folder (which build-release/builds names), or work in it.
+left_running() {  # the checkout
+  local builds pid where
+  builds="$(cat "$1/build-release/builds" 2>/dev/null)"
+  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+    [ "$pid" != $$ ] && [ "$pid" != "$BASHPID" ] || continue
+    where="$(readlink "/proc/$pid/cwd" 2>/dev/null)" || continue
+    if grep -qzF -e "$1/" ${builds:+-e "$builds"} "/proc/$pid/cmdline" 2>/dev/null ||
+        case "$where/" in "$1"/build-release/* | ${builds:-/nowhere}/*) true ;; *) false ;; esac; then
+      echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+    fi
+  done
+}
 mkdir -p "$copy/build-release/keep"
 echo notes >"$copy/build-release/keep/notes.txt"
 check "output folders that hold the source, lie in the tree or in build-release/, and options are refused, nothing made or removed" \
@@ -335,9 +349,9 @@ first_started=$(date +%s%N)
 (cd "$copy" && umask 077 && LOCPATH="$work" LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 \
   GIT_CONFIG_GLOBAL="$work/gitconfig" bash tools/release.sh "$work/dist" >"$work/first.log" 2>&1) &
 first=$!
-# Its first build folder is made only once it holds the lock (trying the lock
-# here would take it, for a moment, from the release itself).
-for _ in $(seq 600); do [ -d "$copy/build-release/linux" ] && break; sleep 0.1; done
+# Its first build starts only once it holds the lock (trying the lock here
+# would take it, for a moment, from the release itself).
+for _ in $(seq 600); do [ -f "$copy/build-release/steps/configuring-linux.log" ] && break; sleep 0.1; done
 check "a second release from the same checkout while one runs is refused" \
   bash -c "$(declare -f refused); cd '$copy' && refused 'another release' '$work/dist-second' &&
     [ ! -e '$work/dist-second' ]"
@@ -366,14 +380,14 @@ check "SHA256SUMS in byte order, every archive's folders 0755 and its files 0644
 rm -rf "$copy/menu/menu" "$copy/measures/measures"
 (cd "$copy" && exec bash tools/release.sh "$work/dist-killed" >"$work/killed.log" 2>&1) &
 killed=$!
-for _ in $(seq 1200); do [ -d "$copy/build-release/windows-x64" ] && break; sleep 0.1; done
+for _ in $(seq 1200); do [ -f "$copy/build-release/steps/configuring-windows-x64.log" ] && break; sleep 0.1; done
 sleep 2
 kill -TERM "$killed"
 wait "$killed"
 killed_status=$?
 check "a release killed while it builds leaves no build running, its locks free and only whole artefacts" \
-  sh -c "[ $killed_status -eq 143 ] || { echo 'the release ended with status $killed_status'; tail -n 20 '$work/killed.log'; exit 1; }
-    ! pgrep -f '$copy/[b]uild-release' >/dev/null || { pgrep -af '$copy/[b]uild-release'; exit 1; }
+  bash -c "$(declare -f left_running); [ $killed_status -eq 143 ] || { echo 'the release ended with status $killed_status'; tail -n 20 '$work/killed.log'; exit 1; }
+    left=\"\$(left_running '$copy')\"; [ -z \"\$left\" ] || { echo \"\$left\"; exit 1; }
     flock -n '$copy/.git/mirokante-release.lock' true && flock -n '$work/dist-killed' true &&
     [ -z \"\$(find '$work/dist-killed' -name '.mirokante-release.*')\" ] &&
     for file in '$work/dist-killed'/*; do
@@ -382,6 +396,69 @@ check "a release killed while it builds leaves no build running, its locks free 
         *.deb) dpkg-deb --info \"\$file\" >/dev/null ;; *) true ;;
       esac || { echo \"not whole: \$file\"; exit 1; }
     done"
+
+# Nothing beside the commit reaches the release: a module that an exclude
+# file hides beside tools/make_tarball.py (a Python that searches the
+# script's folder first would take it for its gzip), a replace ref giving
+# the average weight's factor another value, and malformed jsconfig.json
+# and tsconfig.json at the checkout's top, which esbuild would read as a
+# parent folder's settings of an unpacked tree inside the checkout. The
+# artefacts are the same bytes.
+git clone --quiet --no-local "$top" "$work/planted"
+cat >"$work/planted/tools/gzip.py" <<'PLANTED'
+import os
+open(os.environ["PLANTED_MARK"], "w").close()
+raise ImportError("planted: this module must not be imported")
+PLANTED
+printf '{ not json\n' >"$work/planted/jsconfig.json"
+cp "$work/planted/jsconfig.json" "$work/planted/tsconfig.json"
+printf 'tools/gzip.py\njsconfig.json\ntsconfig.json\n' >>"$work/planted/.git/info/exclude"
+replaced="$(git -C "$work/planted" show HEAD:measures/body_measures.h |
+  sed 's/AVERAGE_WEIGHT_FACTOR = 21/AVERAGE_WEIGHT_FACTOR = 22/' |
+  git -C "$work/planted" hash-object -w --stdin)"
+git -C "$work/planted" replace "$(git -C "$work/planted" rev-parse HEAD:measures/body_measures.h)" \
+  "$replaced"
+check "files beside the commit (a hidden gzip.py in tools/, a replace ref, a jsconfig.json and tsconfig.json at the top) change no artefact" \
+  sh -c "cd '$work/planted' && [ -z \"\$(git status --porcelain)\" ] &&
+    git show HEAD:measures/body_measures.h | grep -q 'FACTOR = 22' &&
+    PLANTED_MARK='$work/planted-mark' bash tools/release.sh '$work/dist-planted' >'$work/planted.log' 2>&1 ||
+      { tail -n 20 '$work/planted.log'; exit 1; }
+    [ ! -e '$work/planted-mark' ] || { echo 'the hidden gzip.py was imported'; exit 1; }
+    cmp '$dist/SHA256SUMS' '$work/dist-planted/SHA256SUMS' || diff '$dist/SHA256SUMS' '$work/dist-planted/SHA256SUMS'"
+
+# A folder or a link named like an artefact would take it in, or send it
+# elsewhere: refused before anything is made there, the folder as it was.
+mkdir -p "$work/dist-names/mirokante-$version.tar.gz" "$work/elsewhere"
+ln -s "$work/elsewhere" "$work/dist-names/mirokante_${debian_version}.dsc"
+ln -s "$work/elsewhere" "$work/dist-names/SHA256SUMS"
+listing() { (cd "$1" && find . -printf '%p %y %l\n' | LC_ALL=C sort); }
+names_before="$(listing "$work/dist-names")"
+check "an output folder where a folder or a link has an artefact's name is refused, left as it was, nothing written elsewhere" \
+  bash -c "$(declare -f refused listing); release='$work/clean/tools/release.sh' &&
+    refused 'a folder or link has the name of an artefact.*mirokante-$version.tar.gz.*dsc.*SHA256SUMS' \
+      '$work/dist-names' &&
+    [ \"\$(listing '$work/dist-names')\" = '$names_before' ] && [ -z \"\$(ls -A '$work/elsewhere')\" ]"
+
+# A folder the release cannot write in is refused with its own line, the
+# last release's build-release/ kept. (Root writes in any folder but an
+# immutable one.)
+mkdir -p "$work/dist-read-only" "$work/clean/build-release"
+echo kept >"$work/clean/build-release/notes.txt"
+writable_again=""
+if [ "$(id -u)" -eq 0 ]; then
+  chattr +i "$work/dist-read-only" 2>/dev/null && writable_again="chattr -i"
+else
+  chmod a-w "$work/dist-read-only" && writable_again="chmod u+w"
+fi
+if [ -n "$writable_again" ]; then
+  check "a read-only output folder is refused with the release's own line, before anything is removed" \
+    bash -c "$(declare -f refused); release='$work/clean/tools/release.sh' &&
+      refused 'release.sh: cannot write in the output folder' '$work/dist-read-only' &&
+      [ \"\$(cat '$work/clean/build-release/notes.txt')\" = kept ]"
+  $writable_again "$work/dist-read-only"
+else
+  echo "skipped: a read-only output folder (this filesystem keeps no immutable folder)"
+fi
 
 # Killed at 20 moments spread over a whole release, in turn by SIGTERM, by
 # SIGINT to its whole process group (as Ctrl+C sends it: the release runs
@@ -418,18 +495,57 @@ killed_at() {  # the moment's number, of 20
   elif [ -n "$(find "$out" -mindepth 1 2>/dev/null)" ]; then
     echo "killed, it left in its output folder:"; find "$out" -mindepth 1; return 1
   fi
-  if pgrep -g "$release" >/dev/null || pgrep -f "[${copy:0:1}]${copy:1}/" >/dev/null; then
-    echo "left running:"; pgrep -a -g "$release"; pgrep -af "[${copy:0:1}]${copy:1}/"; return 1
+  if pgrep -g "$release" >/dev/null || [ -n "$(left_running "$copy")" ]; then
+    echo "left running:"; pgrep -a -g "$release"; left_running "$copy"; return 1
   fi
   flock -n "$copy/.git/mirokante-release.lock" true || { echo "the checkout's lock is held"; return 1; }
   [ ! -d "$out" ] || flock -n "$out" true || { echo "the output folder's lock is held"; return 1; }
 }
 check "a release killed at 20 moments over its whole run (SIGTERM, a group SIGINT, SIGHUP) ends with 128 + the signal each time, leaves nothing running, its locks free and no artefact, and the next release runs" \
-  bash -c "$(declare -f killed_at); copy='$copy' work='$work' release_seconds='$release_seconds'
+  bash -c "$(declare -f killed_at left_running); copy='$copy' work='$work' release_seconds='$release_seconds'
     for moment in \$(seq 20); do killed_at \"\$moment\" || exit 1; done
     cd '$copy' && bash tools/release.sh '$work/dist-after-kills' >'$work/after-kills.log' 2>&1 ||
       { tail -n 20 '$work/after-kills.log'; exit 1; }
     cmp '$dist/SHA256SUMS' '$work/dist-after-kills/SHA256SUMS'"
+
+# Killed outright (SIGKILL, which no trap sees) while it builds, while it
+# packages and as it moves the artefacts to their places: 30 s later
+# nothing of it is running, and the next release into the same folder
+# leaves there its own ten files and nothing else, nor any build folder.
+sigkilled() {  # the log of the step to kill it in, or "moves"
+  local moment="$1" release
+  (cd "$copy" && TMPDIR="$work/tmp-kills" exec bash tools/release.sh "$work/dist-sigkill") \
+    >"$work/sigkill.log" 2>&1 &
+  release=$!
+  for _ in $(seq 3000); do
+    case "$moment" in
+      moves) [ -n "$(find "$work/dist-sigkill" -path '*/.mirokante-release.*/SHA256SUMS' 2>/dev/null)" ] &&
+        break ;;
+      *) [ -f "$copy/build-release/steps/$moment.log" ] && break ;;
+    esac
+    kill -0 "$release" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$release" 2>/dev/null
+  wait "$release" 2>/dev/null
+  for _ in $(seq 300); do
+    [ -n "$(left_running "$copy")" ] || return 0
+    sleep 0.1
+  done
+  echo "killed outright at $moment, 30 s later still running:"
+  left_running "$copy"
+  return 1
+}
+mkdir -p "$work/tmp-kills"
+check "a release killed outright (SIGKILL) as it builds, packages or moves leaves nothing running 30 s later, and the next leaves its own files only" \
+  bash -c "$(declare -f sigkilled left_running); copy='$copy' work='$work'
+    for moment in configuring-linux dpkg-buildpackage moves; do sigkilled \$moment || exit 1; done
+    cd '$copy' && TMPDIR='$work/tmp-kills' bash tools/release.sh '$work/dist-sigkill' \
+      >'$work/after-sigkill.log' 2>&1 || { tail -n 20 '$work/after-sigkill.log'; exit 1; }
+    cmp '$dist/SHA256SUMS' '$work/dist-sigkill/SHA256SUMS' &&
+    [ \"\$(ls -A '$work/dist-sigkill' | LC_ALL=C sort | tr '\\n' ' ')\" = \
+      \"\$(ls -A '$dist' | LC_ALL=C sort | tr '\\n' ' ')\" ] &&
+    [ -z \"\$(ls -A '$work/tmp-kills')\" ] || { ls -A '$work/dist-sigkill' '$work/tmp-kills'; exit 1; }"
 
 echo "release: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -6,7 +6,7 @@
 
 The files are the blobs exactly as committed, read with git's plumbing, so no
 setting of the releaser's (core.autocrlf, attributes, tar.umask, the gzip
-command) changes a byte. Folders are 0755, files 0644 (0755 where committed
+command, a replace ref) changes a byte. Folders are 0755, files 0644 (0755 where committed
 executable), owned by root, all dated SOURCE_DATE_EPOCH; the gzip header holds
 no name and that date."""
 import argparse
@@ -19,8 +19,9 @@ import tarfile
 
 
 def git(repo, *arguments, stdin=None):
-    return subprocess.run(["git", "-C", repo, *arguments], input=stdin, capture_output=True,
-                          check=True).stdout
+    # The commit's own objects, not what a local replace ref puts in their place.
+    return subprocess.run(["git", "--no-replace-objects", "-C", repo, *arguments], input=stdin,
+                          capture_output=True, check=True).stdout
 
 
 def tree_entries(repo, commit):

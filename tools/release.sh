@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Builds every release artefact of the checked-out commit into a folder
-# (dist/ unless named), each step's log in build-release/steps:
+# (dist/ unless named), each step's log in build-release/steps, its builds
+# in a folder of its own outside the checkout:
 #   tools/release.sh [OUTPUT-FOLDER]
 # What each artefact holds, what it refuses and what it needs: README.md,
 # "Releases". tests/release_test.sh tests what it made.
 set -euo pipefail
 umask 022
 export LC_ALL=C
+# The commit's own objects, whatever a local replace ref puts in their place.
+export GIT_NO_REPLACE_OBJECTS=1
 top="$(cd "$(dirname "$0")/.." && pwd -P)"
 work="$top/build-release"
+# The builds: a folder made outside the checkout (so that no file beside it,
+# a jsconfig.json at its top say, is read as a parent folder's setting),
+# named in build-release/builds for the next release to remove where this
+# one could not.
+builds=""
 
 fail() {
   echo "release.sh: $*" >&2
@@ -20,16 +28,31 @@ fail() {
 # so that a signal to the release is taken at once, not once it has ended;
 # and in a process group of its own (setsid, which a background job of a
 # shell without job control enters without forking), so that everything
-# it starts, whenever it starts it, ends with the group.
+# it starts, whenever it starts it, ends with the group. A SIGKILL, which
+# no trap sees, ends the group too: the release alone holds the pipe
+# $alive open for writing (descriptor 7), and each group's watcher, reading
+# it, sees its end once the release has gone, however it went, and kills
+# its group.
+alive=""
+watched_step='
+  { read -r _ <"$1"; kill -KILL 0; } &
+  watcher=$!
+  shift
+  "$@" &
+  wait "$!"
+  status=$?
+  kill "$watcher" 2>/dev/null
+  exit "$status"'
 quietly() {  # what the step is, then its command
   local what="$1" log step
   shift
   log="$work/steps/$(printf '%s' "$what" | tr -c 'A-Za-z0-9' '-').log"
   mkdir -p "$work/steps"
-  # Without the locks' descriptors: the release alone holds them, until it
-  # has seen every step end; a step's process that outlives it on its own
-  # (a daemon it started) would hold the checkout's lock for no release.
-  setsid "$@" >"$log" 2>&1 8<&- 9>&- &
+  # Without the locks' and the pipe's descriptors: the release alone holds
+  # them, until it has seen every step end; a step's process that outlives
+  # it on its own (a daemon it started) would hold the checkout's lock for
+  # no release.
+  setsid bash -c "$watched_step" step "$alive" "$@" >"$log" 2>&1 7>&- 8<&- 9>&- &
   step=$!
   if ! wait "$step"; then
     tail -n 40 "$log" >&2
@@ -80,8 +103,13 @@ stop_builds() {  # the signal's number
     done
   fi
   wait
-  [ -z "$staged" ] || rm -rf -- "$staged"
+  clean_up
   exit $((128 + $1))
+}
+# What the release made for itself goes with it, however it ends.
+clean_up() {
+  [ -z "$staged" ] || rm -rf -- "$staged"
+  [ -z "$builds" ] || rm -rf -- "$builds"
 }
 trap 'stop_builds 15' TERM
 trap 'stop_builds 2' INT
@@ -143,56 +171,106 @@ if [ -n "$unwatched" ]; then
   fail "files marked assume-unchanged or skip-worktree, whose changes git does not show:" \
     "${unwatched% }"
 fi
-mkdir -p "$dist"
+mkdir -p -- "$dist" 2>/dev/null || fail "cannot make the output folder $dist"
 # And one at a time into one folder, from whichever checkout.
 exec 8<"$dist"
 flock -n 8 || fail "another release into $dist is running; wait until it has ended"
+
+# A release killed outright (SIGKILL) left its staged folder here, and its
+# builds where build-release/builds says: no other release is using them.
+for old in "$dist"/.mirokante-release.*; do
+  if [ -d "$old" ] && [ ! -L "$old" ] && [ -O "$old" ]; then
+    rm -rf -- "$old"
+  fi
+done
+if [ -f "$work/builds" ]; then
+  old="$(cat -- "$work/builds")"
+  case "$(basename -- "$old")" in
+    mirokante-release.??????)
+      if [ -d "$old" ] && [ ! -L "$old" ] && [ -O "$old" ]; then
+        rm -rf -- "$old"
+      fi ;;
+  esac
+fi
+# A folder the release cannot write in (read-only, or full) is refused
+# before anything is removed.
+staged="$(mktemp -d "$dist/.mirokante-release.XXXXXX" 2>/dev/null)" ||
+  fail "cannot write in the output folder $dist (read-only, or full?)"
+trap clean_up EXIT
 
 # Every date inside the artefacts is the commit's.
 SOURCE_DATE_EPOCH="$(git -C "$top" log -1 --format=%ct)"
 export SOURCE_DATE_EPOCH TZ=UTC
 
+rm -rf "$work"
+mkdir -p "$work"
+builds="$(mktemp -d "${TMPDIR:-/tmp}/mirokante-release.XXXXXX")" ||
+  fail "cannot make a folder for the builds in ${TMPDIR:-/tmp}"
+printf '%s\n' "$builds" >"$work/builds"
+case "$(realpath -- "$builds")/" in
+  "$top"/*) fail "TMPDIR ($builds) lies in the checkout, whose files the builds must not see" ;;
+esac
+alive="$builds/alive"
+mkfifo "$alive"
+exec 7<>"$alive"
+
 # The programs are built from the source the release ships, its tarball
-# unpacked, not from the checkout: no file git does not hold (one that an
-# exclude file hides, say) can reach them. Only the version is read from
-# the checkout first, to name the tarball.
-source_tree="$top"
+# unpacked outside the checkout, not from the checkout: no file git does
+# not hold (one that an exclude file hides, say) can reach them. The
+# tarball is made by a Python that does not look in the checkout for its
+# modules (-I), from the commit's objects; the version that names it is
+# read from the commit's CMakeLists.txt, and checked against CMake's once
+# the tarball is unpacked.
+version="$(git -C "$top" show HEAD:CMakeLists.txt |
+  sed -n 's/^project(mirokante VERSION \([0-9][0-9.]*\)[ )].*/\1/p')"
+[ -n "$version" ] || fail "the commit's CMakeLists.txt names no version in project()"
 configure() {  # folder, then more cmake arguments
   local folder="$1"
   shift
-  quietly "configuring $folder" cmake -S "$source_tree" -B "$work/$folder" -G Ninja \
+  quietly "configuring $folder" cmake -S "$source_tree" -B "$builds/$folder" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DMIROKANTE_RELEASE=ON "$@"
 }
 
-rm -rf "$work"
+quietly "the source tarball" python3 -I "$top/tools/make_tarball.py" --repo "$top" --commit HEAD \
+  --prefix "mirokante-$version/" --out "$(partial "mirokante-$version.tar.gz")"
+mkdir -p "$builds/source"
+quietly "unpacking the source tarball" tar -xzf "$(partial "mirokante-$version.tar.gz")" \
+  -C "$builds/source"
+source_tree="$builds/source/mirokante-$version"
 configure linux -DMIROKANTE_WINDOWS=OFF
-version="$(cat "$work/linux/version.txt")"
-debian_version="$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)"
+[ "$(cat "$builds/linux/version.txt")" = "$version" ] ||
+  fail "CMake says version $(cat "$builds/linux/version.txt"), CMakeLists.txt's project() $version"
+debian_version="$(dpkg-parsechangelog -l "$source_tree/debian/changelog" -S Version)"
 # In byte order, as SHA256SUMS lists them.
 artefacts=("mirokante-$version-web.zip" "mirokante-$version-windows-x64.zip"
            "mirokante-$version-windows-x86.zip" "mirokante-$version.tar.gz"
            "mirokante_${debian_version}.debian.tar.xz" "mirokante_${debian_version}.dsc"
            "mirokante_${debian_version}_amd64.deb" "mirokante_${debian_version}_arm64.deb"
            "mirokante_${version}.orig.tar.gz")
-staged="$(mktemp -d "$dist/.mirokante-release.XXXXXX")"
-trap '[ -z "$staged" ] || rm -rf -- "$staged"' EXIT
 
-quietly "the source tarball" python3 "$top/tools/make_tarball.py" --repo "$top" --commit HEAD \
-  --prefix "mirokante-$version/" --out "$(partial "mirokante-$version.tar.gz")"
-mkdir -p "$work/source"
-quietly "unpacking the source tarball" tar -xzf "$(partial "mirokante-$version.tar.gz")" \
-  -C "$work/source"
-source_tree="$work/source/mirokante-$version"
+# The release replaces files of its own names only: a folder of one of
+# them would take the artefact in, a link send it elsewhere.
+refuse_names_taken() {
+  local name taken=""
+  for name in "${artefacts[@]}" SHA256SUMS; do
+    if [ -L "$dist/$name" ] || [ -d "$dist/$name" ]; then
+      taken="$taken $name"
+    fi
+  done
+  [ -z "$taken" ] || fail "in $dist, a folder or link has the name of an artefact, which the" \
+    "release would move into it or through it:$taken; move it away"
+}
+refuse_names_taken
 
 # The Debian source package, its orig tarball the release's, and the binary
 # package built from it by debhelper, as a distribution would build it: no
 # tests (the release is tested as shipped), no debug symbols package, and
 # every date the changelog's.
-mkdir -p "$work/debian"
+mkdir -p "$builds/debian"
 quietly "copying the orig tarball" cp "$(partial "mirokante-$version.tar.gz")" \
-  "$work/debian/mirokante_${version}.orig.tar.gz"
-quietly "unpacking the orig tarball" tar -xzf "$work/debian/mirokante_${version}.orig.tar.gz" \
-  -C "$work/debian"
+  "$builds/debian/mirokante_${version}.orig.tar.gz"
+quietly "unpacking the orig tarball" tar -xzf "$builds/debian/mirokante_${version}.orig.tar.gz" \
+  -C "$builds/debian"
 # The packager's own DEB_BUILD_OPTIONS are kept, with the release's added;
 # CMAKE_BUILD_PARALLEL_LEVEL, which the other builds honour, sets the
 # package builds' jobs where the options name none.
@@ -208,7 +286,7 @@ package() {  # what is built, then dpkg-buildpackage's own arguments
   shift
   quietly "$what" env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS="$options" \
     sh -c 'cd "$1" && shift && exec dpkg-buildpackage -us -uc "$@"' sh \
-    "$work/debian/mirokante-$version" "$@"
+    "$builds/debian/mirokante-$version" "$@"
 }
 package "dpkg-buildpackage"
 # The same source package cross-built for arm64, binaries only, as a cross
@@ -218,22 +296,22 @@ package "dpkg-buildpackage for arm64" -aarm64 -Pcross,nocheck -b
 # The Debian artefacts are those named mirokante_ in the list above.
 for artefact in "${artefacts[@]}"; do
   case "$artefact" in
-    mirokante_*) quietly "copying $artefact" cp "$work/debian/$artefact" "$(partial "$artefact")" ;;
+    mirokante_*) quietly "copying $artefact" cp "$builds/debian/$artefact" "$(partial "$artefact")" ;;
   esac
 done
 
 for pair in x64:x86_64 x86:i686; do
   arch="${pair%%:*}"
   configure "windows-$arch" --toolchain "$source_tree/cmake/mingw-w64-${pair##*:}.cmake"
-  quietly "building the $arch Windows program" cmake --build "$work/windows-$arch"
+  quietly "building the $arch Windows program" cmake --build "$builds/windows-$arch"
   quietly "the $arch Windows zip" python3 "$source_tree/tools/make_zip.py" \
-    --exe "$work/windows-$arch/mirokante.exe" --guide "$source_tree/docs/windows-readme.ja.txt" \
+    --exe "$builds/windows-$arch/mirokante.exe" --guide "$source_tree/docs/windows-readme.ja.txt" \
     --license "$source_tree/LICENSE" --out "$(partial "mirokante-$version-windows-$arch.zip")"
 done
 
 configure web --toolchain "$source_tree/cmake/emscripten.cmake"
-quietly "building the web page" cmake --build "$work/web"
-quietly "the web zip" python3 "$source_tree/tools/make_site_zip.py" --site "$work/web/site" \
+quietly "building the web page" cmake --build "$builds/web"
+quietly "the web zip" python3 "$source_tree/tools/make_site_zip.py" --site "$builds/web/site" \
   --out "$(partial "mirokante-$version-web.zip")"
 
 quietly "the sums" sh -c 'cd "$1" && shift && sha256sum "$@" >SHA256SUMS' sh "$staged" \
@@ -242,9 +320,13 @@ quietly "the sums" sh -c 'cd "$1" && shift && sha256sum "$@" >SHA256SUMS' sh "$s
 # signal now would leave some moved and others not: the release, all but
 # done, ends as it would have a moment later.
 trap '' TERM INT HUP
+refuse_names_taken
 for artefact in "${artefacts[@]}" SHA256SUMS; do
-  mv -f -- "$(partial "$artefact")" "$dist/$artefact"
+  mv -T -f -- "$(partial "$artefact")" "$dist/$artefact"
 done
 rmdir "$staged"
 staged=""
+# What the folder holds now is what was made.
+(cd "$dist" && sha256sum --quiet --strict -c SHA256SUMS) >&2 ||
+  fail "the artefacts in $dist do not match the SHA256SUMS just written there"
 cat "$dist/SHA256SUMS"
