@@ -272,10 +272,26 @@ async function start() {
 // once it has kept the release's files, is asked to take over by this page,
 // which has all it needs by now (service-worker.js).
 // window.mirokante.kept settles once that is done.
+// An update that does not settle (WebKit's was seen to stay "installing"
+// for the whole browser session) is given up for this visit, and said in
+// the console; the next visit asks again.
+const UPDATE_SETTLES_MS = 60000;
+function settledWithin(ms, promise) {
+  return Promise.race([promise, new Promise((resolve, reject) => {
+    setTimeout(() => reject(new Error(`the update did not settle within ${ms / 1000} s`)), ms);
+  })]);
+}
+
+// The worker in charge is told that this page has all it needs, so that
+// it may drop the last release's files where no other page is open.
 function keepForOffline() {
   if ("serviceWorker" in navigator && window.isSecureContext) {
+    const loaded = () => navigator.serviceWorker.controller?.postMessage("loaded");
+    loaded();
     window.mirokante.kept = navigator.serviceWorker.register("service-worker.js")
-      .then((registration) => registration.update().then(() => handedOver(registration)))
+      .then((registration) => settledWithin(UPDATE_SETTLES_MS,
+        registration.update().then(() => handedOver(registration))))
+      .then(loaded)
       .catch((error) => {
         console.info("the page is not kept for offline use:", error);
       });

@@ -3,9 +3,12 @@
 // with no network. The cache is named after the content of every file
 // (tools/make_site.py writes it, and the list of files, when it puts the
 // site together), whatever the release's version, so a changed site served
-// is cached anew at the next visit, and the old cache is deleted once the
-// new one is in use. The page's files are named after their content too, so
-// whichever cache or server answers, a page runs one release's files.
+// is cached anew at the next visit. The cache of the release before stays
+// once the new one is in use, for a page that was still loading that
+// release's files when the new worker took over (the server no longer has
+// them), until a page finds itself the only one open; any older one goes.
+// The page's files are named after their content too, so whichever cache
+// or server answers, a page runs one release's files.
 const CACHE_PREFIX = `mirokante ${self.registration.scope} `;
 const CACHE = CACHE_PREFIX + "@RELEASE@";
 // Relative to this worker, which stands at the top of the site.
@@ -25,19 +28,35 @@ self.addEventListener("install", (event) => {
 // it would take a page still loading the last release's files, which the
 // server no longer has and whose cache goes when it takes over. (With no
 // release before it, it takes over at once.)
+// The caches of this site's other releases, oldest first.
+async function otherCaches() {
+  return (await caches.keys()).filter((name) => name.startsWith(CACHE_PREFIX) && name !== CACHE);
+}
+
+// A page that has loaded all it needs says so ("loaded"): where it is the
+// only page of the site open, no page can still be loading the last
+// release's files.
+async function dropLastRelease() {
+  const pages = await self.clients.matchAll({ type: "window", includeUncontrolled: true });
+  if (pages.length <= 1) {
+    await Promise.all((await otherCaches()).map((name) => caches.delete(name)));
+  }
+}
+
 self.addEventListener("message", (event) => {
   if (event.data === "take over") {
     self.skipWaiting();
+  } else if (event.data === "loaded") {
+    event.waitUntil(dropLastRelease());
   }
 });
 
 self.addEventListener("activate", (event) => {
   event.waitUntil((async () => {
-    for (const name of await caches.keys()) {
-      if (name.startsWith(CACHE_PREFIX) && name !== CACHE) {
-        await caches.delete(name);
-      }
-    }
+    // Of the other releases' caches, the newest stays: the one this release
+    // takes over from.
+    const others = await otherCaches();
+    await Promise.all(others.slice(0, -1).map((name) => caches.delete(name)));
     await self.clients.claim();
   })());
 });
@@ -56,6 +75,16 @@ function refill() {
   return refilling;
 }
 
+const NAMED_BY_CONTENT = /\.[0-9a-f]{12}\.[a-z]+$/;
+async function lastRelease(asked) {
+  const others = await otherCaches();
+  if (others.length === 0) {
+    return undefined;
+  }
+  const cache = await caches.open(others[others.length - 1]);
+  return cache.match(asked, { ignoreSearch: true });
+}
+
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   const url = new URL(request.url);
@@ -67,7 +96,12 @@ self.addEventListener("fetch", (event) => {
   const asked = folder ? new URL("index.html", self.registration.scope).href : request;
   const file = new URL(folder ? asked : request.url);
   file.search = "";
-  const kept = caches.open(CACHE).then((cache) => cache.match(asked, { ignoreSearch: true }));
+  // This release's file; else, for a file named after its content, the
+  // release's before (a page that was still loading it when this worker
+  // took over).
+  const kept = caches.open(CACHE).then((cache) => cache.match(asked, { ignoreSearch: true }))
+    .then((found) => found || (NAMED_BY_CONTENT.test(file.pathname) ? lastRelease(asked)
+      : undefined));
   // Once more where the network failed the first time (a kept connection
   // the server had closed): a navigation that fails here is an error page.
   event.respondWith(kept.then((found) => found || fetch(request).catch(() => fetch(request))));

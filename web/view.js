@@ -30,10 +30,19 @@ const SAME_PAN = 0.05;
 const isDigit = (chars) => chars >= "0" && chars <= "9";
 const blank = (row) => !row || row.every((cell) => !cell.chars.trim());
 
+// A result's number stands as a word of its own (「約 60 kg」, 「約 -5 ％」),
+// not inside one (the banner's 「Ver0.0」).
+const WORD_GAP = new Set([" ", "\u3000", ""]);
+function standsAlone(row, first, end) {
+  const before = first > 0 && row[first - 1].chars === "-" ? first - 1 : first;
+  const gap = (cell) => cell === undefined || WORD_GAP.has(cell.chars);
+  return gap(row[before - 1]) && gap(row[end]);
+}
+
 // The screen written in `rows` (the buffer's rows from `from` down to the
 // cursor's): its first row that shows anything, and of the rows from it up
 // to the next blank one (a box, a menu, a prompt) the columns they fill and
-// those of their last run of digits.
+// those of their last number that stands alone.
 export function writtenIn(rows, from = 0) {
   let first = rows.findIndex((row) => !blank(row));
   if (first < 0) {
@@ -42,35 +51,42 @@ export function writtenIn(rows, from = 0) {
   let [left, right, number] = [Infinity, 0, null];
   for (let y = first; y < rows.length && !blank(rows[y]); y++) {
     let x = 0;
-    let digitsEnd = -1;
-    for (const { chars, width } of rows[y]) {
+    let digits = null;
+    const row = rows[y];
+    row.forEach(({ chars, width }, at) => {
       if (chars.trim()) {
         left = Math.min(left, x);
         right = Math.max(right, x + Math.max(1, width));
       }
       if (isDigit(chars)) {
-        number = digitsEnd === x ? [number[0], x + 1] : [x, x + 1];
-        digitsEnd = x + 1;
+        // Where the run started: its cell, and its column.
+        digits = digits && digits.end === at ? { ...digits, end: at + 1 }
+          : { first: at, column: x, end: at + 1 };
+        if (!isDigit(row[at + 1]?.chars ?? "") && standsAlone(row, digits.first, digits.end)) {
+          number = [digits.column, x + 1];
+        }
       }
       x += Math.max(1, width);
-    }
+    });
   }
   return { first: from + first, left: Math.min(left, right), right, number };
 }
 
 // The first column to show where `view` columns show of a screen written in
 // columns `left` up to `right` (exclusive): the cursor's with it where all
-// fit; else the screen's where they fit; else as much of it as shows
-// `number`'s columns, from its left.
+// fit; else, for a result, the screen's where they fit, else as much of it
+// as shows `number`'s columns, from its left; else (a question) as much of
+// the screen as shows the cursor's cell and the one after it too.
 export function firstColumnShown({ left, right, number, cursor, view }) {
   const withCursor = Math.min(left, cursor);
   if (right - withCursor <= view) {
     return Math.max(0, right - view);
   }
-  if (right - left <= view) {
-    return right - view;
+  if (number) {
+    return right - left <= view ? right - view : Math.max(left, number[1] - view);
   }
-  return number ? Math.max(left, number[1] - view) : left;
+  const screen = right - left <= view ? right - view : left;
+  return Math.max(0, Math.min(Math.max(screen, cursor + 2 - view), cursor - 1));
 }
 
 // Whether the written screen, from its first row down to the cursor's, is

@@ -1,13 +1,18 @@
 // Says that the page could not load when one of its scripts could not: a
 // module missing, blocked, of the wrong type or that does not parse stops
-// the whole page before it can say anything itself. A plain script, run
-// before the modules; the page marks the body once its program runs. A
-// stylesheet that could not load leaves the page unusable even where the
-// program runs: said whenever it is found.
+// the whole page before it can say anything itself. A plain script, run as
+// soon as it comes, before the stylesheets are asked for (a deferred one
+// would wait for them, as the modules do); the page marks the body once its
+// program runs. A stylesheet that could not load leaves the page unusable
+// even where the program runs: said whenever it is found. A load that has
+// stalled is said too.
 "use strict";
 (function watchTheLoad() {
+  const STALLED_MS = 20000;
+  const STALLED = "読み込みに時間がかかっています。ネットワークが遅いか、つながっていないようです。" +
+    "しばらく待つか、ページを再読み込みしてください。";
   function failed(always) {
-    const phase = document.body.dataset.phase;
+    const phase = document.body?.dataset.phase;
     if (always !== true && phase !== undefined && phase !== "loading") {
       return;
     }
@@ -32,13 +37,32 @@
     }
   }, true);
   window.addEventListener("unhandledrejection", failed);
+  // A file that neither comes nor fails (a network that has stalled) would
+  // leave the page loading for ever: after a while the bar says so, until
+  // the page runs, or the file fails and the alert says that.
+  setTimeout(() => {
+    const phase = document.body?.dataset.phase;
+    const unstyled = [...document.querySelectorAll('link[rel="stylesheet"]')]
+      .some((link) => !link.sheet);
+    const status = document.getElementById("status");
+    const problem = document.getElementById("problem");
+    if ((phase === undefined || phase === "loading" || unstyled) && status && problem &&
+        problem.hidden) {
+      status.textContent = STALLED;
+    }
+  }, STALLED_MS);
   // One that failed before this script ran (missing, or refused for its
   // type) has no rules once all have loaded: the page's own always have.
-  window.addEventListener("load", () => {
+  function styled() {
     for (const link of document.querySelectorAll('link[rel="stylesheet"]')) {
       if (!link.sheet || link.sheet.cssRules.length === 0) {
         failed(true);
       }
     }
-  });
+  }
+  if (document.readyState === "complete") {
+    styled();
+  } else {
+    window.addEventListener("load", styled);
+  }
 })();

@@ -19,6 +19,8 @@ from selenium.webdriver.chrome.service import Service
 # Long enough that a page on two busy cores is still loading when it is
 # looked at (3 s was not), short of the settling time that follows.
 LOADING_SECONDS = 6
+# How long a stalled file keeps a page waiting before it fails.
+STALLED_SECONDS = 26
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 # What a host must serve for the site, whatever this Python's tables say.
 TYPES = {".wasm": "application/wasm", ".mjs": "text/javascript", ".js": "text/javascript",
@@ -46,11 +48,16 @@ class Site:
     those in `slow` wait LOADING_SECONDS first, those in `missing` are not
     found, those in `mistyped` are sent as plain text and those in `broken`
     end in a syntax error. `gzipped`, every file is sent gzipped to a
-    browser that takes it, as a real host sends it."""
+    browser that takes it, as a real host sends it. Those in `stalled`
+    wait STALLED_SECONDS and then are not found, for a page whose address
+    holds "stalled" only."""
 
-    def __init__(self, folder, slow=(), missing=(), gzipped=False, mistyped=(), broken=()):
+    def __init__(self, folder, slow=(), missing=(), gzipped=False, mistyped=(), broken=(),
+                 stalled=()):
         self.folder, self.slow, self.missing, self.gzipped = folder, slow, missing, gzipped
-        self.mistyped, self.broken = mistyped, broken
+        self.mistyped, self.broken, self.stalled = mistyped, broken, stalled
+        # Every path asked for that was not found, in order.
+        self.not_found = []
         site = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -69,6 +76,11 @@ class Site:
             def log_message(self, *arguments):
                 pass
 
+            def send_error(self, code, *arguments, **keywords):
+                if code == 404:
+                    site.not_found.append(self.path)
+                super().send_error(code, *arguments, **keywords)
+
             def do_GET(self):
                 # The folder as it is now, on a connection kept open since.
                 self.directory = site.folder
@@ -76,6 +88,10 @@ class Site:
                 # of its last change would be "not modified" by its time.
                 del self.headers["If-Modified-Since"]
                 name = plain_name(self.path.split("?")[0].rsplit("/", 1)[-1])
+                if name in site.stalled and "stalled" in self.headers.get("Referer", ""):
+                    time.sleep(STALLED_SECONDS)
+                    self.send_error(404)
+                    return
                 if name in site.missing:
                     self.send_error(404)
                     return
@@ -119,8 +135,8 @@ class Site:
         self.server.server_close()
 
 
-def serve(folder, slow=(), missing=(), mistyped=(), broken=()):
-    return Site(folder, slow, missing, mistyped=mistyped, broken=broken)
+def serve(folder, slow=(), missing=(), mistyped=(), broken=(), stalled=()):
+    return Site(folder, slow, missing, mistyped=mistyped, broken=broken, stalled=stalled)
 
 
 # How long a script that waits for the page (its worker's update, say) may

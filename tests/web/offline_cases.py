@@ -2,6 +2,7 @@
 gone, from any address of its folder; two real builds deployed one after
 the other each run whole, the newest by the third load; and a host where
 no service worker may run is served all the same."""
+import contextlib
 import pathlib
 import shutil
 import subprocess
@@ -211,41 +212,52 @@ def first_visit_kept(driver, served):
     return old, None
 
 
+@contextlib.contextmanager
+def first_of_two_served(driver, site):
+    """Two releases of the site (two_releases), the first served and its
+    first visit kept: the server, the releases (name, files), what kept()
+    said of that visit and what failed of it, if anything."""
+    with tempfile.TemporaryDirectory() as folder:
+        (first, first_files), (second, second_files) = two_releases(site.folder, folder)
+        releases = (("the first", first_files), ("the second", second_files))
+        served = serve(str(first))
+        served.releases = (str(first), str(second))
+        try:
+            old, failure = first_visit_kept(driver, served)
+            yield served, releases, old, failure
+        finally:
+            served.stop()
+
+
 def check_update(driver, site):
     """Two real builds deployed one after the other, the second of the same
     version with another page script and another program: each of four
     loads after the change runs one release's files, the newest by the
     third at the latest, and the old cache is deleted."""
     failures = []
-    with tempfile.TemporaryDirectory() as folder:
-        (first, first_files), (second, second_files) = two_releases(site.folder, folder)
+    with first_of_two_served(driver, site) as (served, releases, old, failure):
+        if failure:
+            return [failure]
+        (_, first_files), (_, second_files) = releases
         for changed in ("page.js", "mirokante.js", "mirokante.wasm"):
             if {name for name in first_files if plain_name(name) == changed} & second_files:
                 failures.append(f"{changed} has one name in both releases")
-        releases = (("the first", first_files), ("the second", second_files))
-        served = serve(str(first))
-        try:
-            old, failure = first_visit_kept(driver, served)
-            if failure:
-                return [failure]
-            served.folder = str(second)
-            for load in range(1, 5):
-                driver.get(served.url())
-                failures += [f"load {load} after the change: {failure}"
-                             for failure in differences(driver, START, "the start")]
-                release = release_of(driver, releases)
-                if release not in ("the first", "the second") or (
-                        load >= 3 and release != "the second"):
-                    failures.append(f"load {load} after the change runs {release}")
-                stuck = driver.execute_async_script(UPDATE_ASKED)
-                if stuck:
-                    return failures + [f"load {load} after the change: its update was not asked "
-                                       f"within a minute: {stuck}"]
-            names = driver.execute_async_script(KEPT)["names"]
-            if len(names) != 1 or names == old["names"]:
-                failures.append(f"caches after the change: {names} (before: {old['names']})")
-        finally:
-            served.stop()
+        served.folder = served.releases[1]
+        for load in range(1, 5):
+            driver.get(served.url())
+            failures += [f"load {load} after the change: {failure}"
+                         for failure in differences(driver, START, "the start")]
+            release = release_of(driver, releases)
+            if release not in ("the first", "the second") or (
+                    load >= 3 and release != "the second"):
+                failures.append(f"load {load} after the change runs {release}")
+            stuck = driver.execute_async_script(UPDATE_ASKED)
+            if stuck:
+                return failures + [f"load {load} after the change: its update was not asked "
+                                   f"within a minute: {stuck}"]
+        names = driver.execute_async_script(KEPT)["names"]
+        if len(names) != 1 or names == old["names"]:
+            failures.append(f"caches after the change: {names} (before: {old['names']})")
     return failures
 
 
@@ -300,6 +312,106 @@ def check_hand_over(driver, site):
             served.stop()
 
 
+# Two pages of the site in frames of the page kept, reloaded `arguments[0]`
+# s apart; once both have started (or said they could not load), or 30 s
+# have passed: for each, whether it shows the alert, its phase, and the
+# paths of what it loaded.
+RACED = """
+const [apart, done] = [arguments[0], arguments[arguments.length - 1]];
+const frames = [...document.querySelectorAll('iframe.raced')];
+for (const frame of frames) frame.contentWindow.before = true;
+frames[0].contentWindow.location.reload();
+setTimeout(() => frames[1].contentWindow.location.reload(), apart * 1000);
+const started = Date.now();
+const stateOf = (frame) => {
+  const page = frame.contentWindow, doc = frame.contentDocument;
+  const problem = doc && doc.getElementById('problem');
+  const module = doc && doc.querySelector('script[type=module][src*="page"]');
+  return {anew: !page.before, phase: doc && doc.body ? doc.body.dataset.phase || null : null,
+          alert: !!problem && !problem.hidden,
+          loaded: page.performance.getEntriesByType('resource')
+            .map((entry) => new URL(entry.name).pathname)
+            .concat(module ? [new URL(module.src).pathname] : [])};
+};
+// Then each page's update asked and settled, so that the next round's
+// release is not served while one is still being installed.
+const updated = (frame) => {
+  const kept = frame.contentWindow.mirokante && frame.contentWindow.mirokante.kept;
+  return kept ? Promise.race([kept.catch(() => null), new Promise((r) => setTimeout(r, 60000))])
+              : Promise.resolve();
+};
+const look = () => {
+  const states = frames.map(stateOf);
+  const settled = states.every((state) => state.anew && (state.alert || state.phase === 'running'));
+  if (settled || Date.now() - started > 30000) {
+    const waited = () => frames.every((frame) => frame.contentWindow.mirokante &&
+                                                frame.contentWindow.mirokante.kept);
+    const asked = new Promise((resolve) => {
+      const wait = () => (waited() || Date.now() - started > 30000 ? resolve() : setTimeout(wait, 20));
+      wait();
+    });
+    asked.then(() => Promise.all(frames.map(updated))).then(() => done(states));
+  } else setTimeout(look, 50);
+};
+setTimeout(look, apart * 1000 + 50);"""
+
+# Two frames of the page, each a page of the site; once both run (a frame
+# reloaded before its first page has come would reload a blank one).
+FRAMED = """
+const done = arguments[arguments.length - 1];
+const frames = [];
+for (let i = 0; i < 2; i++) {
+  const frame = document.createElement('iframe');
+  frame.className = 'raced';
+  // Side by side, each in view: a frame hidden or covered may be held back.
+  frame.style.cssText = `position: fixed; left: ${i * 50}vw; top: 0; width: 50vw; height: 60vh;
+                         z-index: 9; border: 0`;
+  frame.src = 'index.html';
+  document.body.append(frame);
+  frames.push(frame);
+}
+const started = Date.now();
+const running = (frame) => frame.contentDocument && frame.contentDocument.body &&
+  frame.contentDocument.body.dataset.phase === 'running';
+const wait = () => (frames.every(running) || Date.now() - started > 30000 ? done(frames.every(running))
+                                                                         : setTimeout(wait, 50));
+wait();"""
+RACE_ROUNDS = 20
+
+
+def check_update_race(driver, site):
+    """Loads racing the hand-over to a new release, round after round: the
+    release served swapped, a page of the site reloaded, a second one 0 to
+    0.15 s after it; each runs one release's files whole, never the alert
+    of a load that failed, and no file named after its content is asked
+    of the server in vain. (A new worker taking over a page still loading
+    the last release's files, whose cache it then deleted, showed the
+    alert in WebKit.)"""
+    failures = []
+    with first_of_two_served(driver, site) as (served, releases, _, failure):
+        if failure:
+            return [failure]
+        if not driver.execute_async_script(FRAMED):
+            return ["the two pages in frames did not start within 30 s"]
+        for round_ in range(RACE_ROUNDS):
+            served.folder = served.releases[(round_ + 1) % 2]
+            apart = 0.15 * round_ / (RACE_ROUNDS - 1)
+            for which, state in enumerate(driver.execute_async_script(RACED, apart)):
+                where = f"round {round_ + 1}, {apart:.2f} s apart, page {which + 1}"
+                if state["alert"] or state["phase"] != "running":
+                    failures.append(f"{where}: {'the alert' if state['alert'] else 'phase'} "
+                                    f"{state['phase']!r}")
+                loaded = {path.lstrip("/") for path in state["loaded"]}
+                loaded = {name for name in loaded if plain_name(name) != name}
+                if not any(loaded <= files for _, files in releases):
+                    failures.append(f"{where}: a mix of releases: {sorted(loaded)}")
+        named = [path for path in served.not_found
+                 if plain_name(path.rsplit("/", 1)[-1]) != path.rsplit("/", 1)[-1]]
+        if named:
+            failures.append(f"files named after their content not found: {named}")
+    return failures
+
+
 def check_not_kept(driver, site):
     """Plain http from another host has no service worker: the page works
     all the same, and is simply not kept. (Chromium only: the other host is
@@ -323,6 +435,7 @@ def check_not_kept(driver, site):
 # Chromium only: the other host is a name its resolver is told to map to
 # this machine.
 CASES = {"offline": (check_offline, EVERY_ENGINE), "update": (check_update, EVERY_ENGINE),
+         "update_race": (check_update_race, EVERY_ENGINE),
          "hand_over": (check_hand_over, EVERY_ENGINE),
          "refilled": (check_refilled, EVERY_ENGINE),
          "not_kept": (check_not_kept, CHROMIUM_ONLY)}

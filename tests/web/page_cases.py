@@ -16,7 +16,8 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from browsers import CHROMIUM_ONLY, EVERY_ENGINE, FOCUSED_WINDOWS, emulate, plain_name, serve
+from browsers import (CHROMIUM_ONLY, EVERY_ENGINE, FOCUSED_WINDOWS, STALLED_SECONDS, emulate,
+                      plain_name, serve)
 from page_driver import (KEYS_FOCUSED, PIXELS, SETTLE_SECONDS, START, differences, keyboard,
                          logged_problems, run_session, screenshot, settles_at, tidy, type_line)
 from page_driver import shown as shown_text
@@ -407,6 +408,69 @@ def check_load_failures(driver, site):
             served.stop()
     failures += [f"without watch.js: {failure}"
                  for failure in served_session(driver, site, missing=("watch.js",))]
+    # With neither stylesheet, the page's own first rules: dark, the
+    # heading for screen readers out of sight, the bar at the bottom.
+    served = serve(site.folder, missing=("page.css", "xterm.css"))
+    try:
+        driver.get(served.url())
+        alert_within(driver, ALERT_SECONDS)
+        unstyled = driver.execute_script(UNSTYLED)
+        if unstyled != {"background": "rgb(0, 0, 0)", "heading": 1, "barAtBottom": True}:
+            failures.append(f"without its stylesheets the page is {unstyled}")
+    finally:
+        served.stop()
+    return failures
+
+
+UNSTYLED = """
+const bar = document.getElementById('bar').getBoundingClientRect();
+return {background: getComputedStyle(document.body).backgroundColor,
+        heading: Math.round(document.querySelector('h1').getBoundingClientRect().height),
+        barAtBottom: Math.abs(bar.bottom - window.innerHeight) < 2};"""
+
+
+# A page of the site in a frame of a page that runs nothing (the site's
+# README.txt, so that no service worker serves the frame): every half
+# second, what its status and its alert say, until the alert shows or
+# `arguments[0]` s have passed.
+STALLED_PAGE = """
+const [seconds, done] = [arguments[0], arguments[arguments.length - 1]];
+const frame = document.createElement('iframe');
+frame.src = 'index.html?stalled';
+document.body.append(frame);
+const said = [];
+const started = Date.now();
+const look = () => {
+  const doc = frame.contentDocument;
+  const status = doc && doc.getElementById('status');
+  const problem = doc && doc.getElementById('problem');
+  const now = {at: (Date.now() - started) / 1000, status: status ? status.textContent : null,
+               alert: !!problem && !problem.hidden};
+  said.push(now);
+  if (now.alert || now.at > seconds) done(said);
+  else setTimeout(look, 500);
+};
+look();"""
+STALLED_TEXT = "読み込みに時間がかかっています"
+
+
+def check_stalled(driver, site):
+    """A file that neither comes nor fails (the program, a script, a
+    stylesheet): after about 20 s the bar says that the network is slow or
+    gone, and once the file fails the alert says the page could not load."""
+    failures = []
+    for name in ("mirokante.wasm", "page.js", "compile.js", "page.css", "xterm.css"):
+        served = serve(site.folder, stalled=(name,))
+        try:
+            driver.get(served.url("README.txt"))
+            said = driver.execute_async_script(STALLED_PAGE, STALLED_SECONDS + 20)
+        finally:
+            served.stop()
+        noticed = [moment["at"] for moment in said if STALLED_TEXT in (moment["status"] or "")]
+        if not noticed or not 15 <= noticed[0] <= 25:
+            failures.append(f"{name} stalled: the bar said {[m['status'] for m in said[::10]]}")
+        if not said[-1]["alert"]:
+            failures.append(f"{name} stalled, then not found: no alert by {said[-1]['at']:.0f} s")
     return failures
 
 
@@ -484,6 +548,7 @@ def check_forced_colours(driver, site):
 
 
 CASES = {"colours": (check_colours, EVERY_ENGINE), "again": (check_again, EVERY_ENGINE),
+         "stalled": (check_stalled, EVERY_ENGINE),
          "heard": (check_heard, EVERY_ENGINE), "size_keys": (check_size_keys, FOCUSED_WINDOWS),
          "origin": (check_origin, EVERY_ENGINE), "status": (check_status, EVERY_ENGINE),
          "load_failures": (check_load_failures, EVERY_ENGINE), "page": (check_page, EVERY_ENGINE),

@@ -2,8 +2,10 @@
 the user's own: the text size pressed either way, a window resized, a
 phone turned, browser zoom; its number drawn on screen each time, with
 nothing of the page over it."""
-from layout_cases import (one_result, press, result_kept, set_text_size, text_size, zoom_pressed,
-                          zoomed_to)
+from layout_cases import (WAITS, WRITTEN, one_result, press, result_kept, set_text_size, text_size,
+                          zoom_pressed, zoomed_to)
+from harness import wait_until
+from page_driver import SETTLE_SECONDS, START, settles_at
 
 from browsers import EVERY_ENGINE, FOCUSED_WINDOWS, emulate, is_chromium
 
@@ -71,5 +73,24 @@ def check_zoom_kept(driver, site):
 
 check_zoom_kept.windowed = True
 
+def check_narrowest_phone(driver, site):
+    """On the narrowest phone, 320 x 568 (WebKitGTK's window is never
+    narrower than its toolbar), the first screen pans so that the question's
+    first character and the cursor are in view (the banner's version is no
+    result's number to pan to)."""
+    emulate(driver, 320, 568, True)
+    driver.get(site.url())
+    settles_at(driver, START)
+    wait_until(lambda: driver.execute_script(WAITS), SETTLE_SECONDS)
+    written = driver.execute_script(WRITTEN, 0, None)
+    left, right = written["view"]
+    column = written["cursorColumn"]
+    if left > 0.01 or not left - 0.01 <= column <= right - 1 + 0.01:
+        return [f"the first screen shows columns {left:.1f} to {right:.1f}, the cursor in column "
+                f"{column}, the question's first in column 0"]
+    return []
+
+
 CASES = {"kept_in_view": (check_kept_in_view, EVERY_ENGINE),
+         "narrowest_phone": (check_narrowest_phone, EVERY_ENGINE),
          "zoom_kept": (check_zoom_kept, FOCUSED_WINDOWS)}

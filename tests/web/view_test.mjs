@@ -49,8 +49,11 @@ test("the screen written is found from its first row that shows anything, with i
     ["only blank rows: the last", ["", ""].map(row), { first: 1, right: 0, number: null }],
     ["up to the next blank row", ["a 1", "bb 22", "", "ccc 333"].map(row),
       { first: 0, right: 5, number: [3, 5] }],
-    ["the last run of digits", ["7 of 12"].map(row), { first: 0, right: 7, number: [5, 7] }],
+    ["the last number", ["7 of 12"].map(row), { first: 0, right: 7, number: [5, 7] }],
     ["wide characters take two columns", ["　表 5"].map(row), { first: 0, right: 6, number: [5, 6] }],
+    ["a negative number", ["約 -5 ％"].map(row), { first: 0, right: 8, number: [4, 5] }],
+    ["digits inside a word are no number (the banner's version)", ["* Ver0.0 *", "** 12a **"]
+      .map(row), { first: 0, right: 10, number: null }],
   ]) {
     const written = writtenIn(rows);
     assert.deepEqual({ first: written.first, right: written.right, number: written.number }, found,
@@ -61,12 +64,18 @@ test("the screen written is found from its first row that shows anything, with i
 test("sideways, a screen wider than the view shows its result's number", () => {
   for (const [what, written, from] of [
     ["all fit, cursor too", { left: 2, right: 40, cursor: 0, view: 50 }, 0],
-    ["the screen fits, not the cursor", { left: 20, right: 60, cursor: 0, view: 45 }, 15],
+    ["a result fits, not the cursor", { left: 20, right: 60, number: [30, 32], cursor: 0,
+      view: 45 }, 15],
+    ["a question fits, not the cursor: the cursor kept", { left: 20, right: 60, cursor: 0,
+      view: 45 }, 0],
+    ["a question wider than the view: from its left, the cursor kept", { left: 5, right: 74,
+      cursor: 60, view: 30 }, 32],
     ["wider than the view: to the number", { left: 0, right: 74, number: [50, 52], cursor: 0,
       view: 30 }, 22],
     ["wider, the number near its left", { left: 5, right: 74, number: [10, 12], cursor: 0,
       view: 30 }, 5],
-    ["wider, no number", { left: 5, right: 74, cursor: 0, view: 30 }, 5],
+    ["wider, no number, the cursor at the left: from it", { left: 5, right: 74, cursor: 0,
+      view: 30 }, 0],
   ]) {
     assert.equal(firstColumnShown(written), from, what);
   }
@@ -102,6 +111,14 @@ test("the bar's note shows only while the program runs and the answer's cell is 
       assert.equal(cursorShown(seen), !shown, what);
     }
   }
+});
+
+test("the first screen on a 320 px phone shows the question's start and the cursor", () => {
+  // The banner is 57 columns wide, with the version in it; 53 columns show.
+  const first = writtenIn(["*".repeat(57), "*  Ver0.0  *", "*".repeat(57), "",
+    "起動させますか？", ""].map(row));
+  const seen = view({ rows: 31, pans: true, columns: 53.3, cursor: { row: 5, column: 0 } });
+  assert.deepEqual(placeFor(first, seen), { top: 0, left: 0 });
 });
 
 test("a change of layout with nothing held pans to the cursor, as a key would", () => {
