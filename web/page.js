@@ -21,6 +21,9 @@ const TEXTS = {
   typedWhileFailed: "入力した内容はプログラムに届いていません。",
   input: "答えの入力欄。半角の数字を入力して Enter キーを押します。",
   tooMuchOutput: "出力が多いため読み上げません。行を一行ずつ移って読んでください。",
+  textSize: (times) => `文字の大きさ ${times} 倍`,
+  largest: (times) => `文字はいちばん大きい ${times} 倍です`,
+  smallest: (times) => `文字はいちばん小さい ${times} 倍です`,
 };
 // xterm.js's own words for a screen reader, in the page's language.
 Terminal.strings.promptLabel = TEXTS.input;
@@ -360,11 +363,17 @@ terminal.focus();
 terminal.write("\x1b7\x1b[H");
 terminal.write("\x1b8");
 
+// A size button at its end stays where the focus can be (aria-disabled, not
+// disabled, which would drop the focus to the page), and says so.
+function showEnd(button, can) {
+  button.setAttribute("aria-disabled", String(!can));
+}
+
 // After every fit: the buttons, and the view of what was written laid out
 // anew (view.js).
 function laidOutAnew() {
-  larger.disabled = !size.canGrow();
-  smaller.disabled = !size.canShrink();
+  showEnd(larger, size.canGrow());
+  showEnd(smaller, size.canShrink());
   view.laidOut();
 }
 const size = createScreenSize({ terminal, holder, guess: opening.guess, changed: laidOutAnew });
@@ -386,10 +395,15 @@ again.addEventListener("click", () => {
 // The text size: the terminal keeps the focus while a session runs.
 // Pressed from the keyboard (a click of detail 0), the button keeps the
 // focus, so that the next Space or Enter is the button's again. What was
-// written stays in view (view.js).
-for (const [button, change] of [[larger, size.larger], [smaller, size.smaller]]) {
+// written stays in view (view.js); the size is told to a screen reader, or
+// that it can go no further.
+for (const [button, change, end] of [[larger, size.larger, TEXTS.largest],
+  [smaller, size.smaller, TEXTS.smallest]]) {
   button.addEventListener("click", (event) => {
+    const before = size.textSize();
     change();
+    const after = size.textSize();
+    spoken.textContent = after === before ? end(after) : TEXTS.textSize(after);
     if (session.phase === "running" && event.detail !== 0) {
       terminal.focus();
     }

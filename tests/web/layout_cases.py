@@ -577,8 +577,8 @@ return {device: terminal.options.fontSize * window.devicePixelRatio,
         bar: parseFloat(getComputedStyle(document.getElementById('bar')).fontSize), cursorInView: x >= 0 && x + cell <= holder.clientWidth,
         pans: holder.scrollWidth > holder.clientWidth,
         pageScrolled: window.scrollX !== 0 || window.scrollY !== 0,
-        larger: !document.querySelector('[aria-label="文字を大きく"]').disabled,
-        smaller: !document.querySelector('[aria-label="文字を小さく"]').disabled};"""
+        larger: document.querySelector('[aria-label="文字を大きく"]').getAttribute('aria-disabled') !== 'true',
+        smaller: document.querySelector('[aria-label="文字を小さく"]').getAttribute('aria-disabled') !== 'true'};"""
 
 
 def text_size(driver):

@@ -260,7 +260,8 @@ def check_heard(driver, site):
 
 
 def check_size_keys(driver, site):
-    """The text-size buttons pressed from the keyboard keep the focus, and
+    """The text-size buttons pressed from the keyboard keep the focus, at
+    their ends too (where they say so), a screen reader hears the size, and
     the keys meant for them put nothing into the answer."""
     failures = run_session(driver, site.url(), [("1", menu)], ends=False)
     typed = START + "1\n" + menu + "0"
@@ -274,13 +275,29 @@ def check_size_keys(driver, site):
             failures.append(f"{key!r} on 大きく: the text {font} px -> {grown} px, the focus on "
                             f"{focused!r}")
         font = grown
+    # To either end and once more: the button keeps the focus, says that it
+    # is at its end, and a screen reader hears each size.
+    for button, end in (("larger", "大きい"), ("smaller", "小さい")):
+        driver.execute_script(f"document.getElementById('{button}').focus()")
+        for _ in range(PRESSES_PAST_AN_END):
+            ActionChains(driver).send_keys(Keys.ENTER).perform()
+        state = driver.execute_script(SIZE_BUTTON, button)
+        if state["focused"] != button or state["ended"] != "true" or end not in state["spoken"]:
+            failures.append(f"{button} pressed past its end: {state}")
     driver.execute_script("window.mirokante.terminal.focus()")
     ActionChains(driver).send_keys("0").perform()
     if not wait_until(lambda: shown_text(driver) == tidy(typed), SETTLE_SECONDS):
         failures.append("after the buttons, the answer holds "
                         + first_difference(shown_text(driver), tidy(typed)))
-    driver.execute_script("document.getElementById('smaller').click()")
     return failures
+
+
+# The page offers six text sizes: a press more than from one end to the other.
+PRESSES_PAST_AN_END = 6
+SIZE_BUTTON = """
+return {focused: document.activeElement.id,
+        ended: document.getElementById(arguments[0]).getAttribute('aria-disabled'),
+        spoken: document.getElementById('spoken').textContent};"""
 
 
 def check_page(driver, site):
