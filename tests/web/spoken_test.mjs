@@ -20,6 +20,13 @@ const CASES = [
    "約 2 * 3 です"],
   ["CR LF and blank lines", "\r\n\r\n  身長を入力してください。\r\n\r\n", "身長を入力してください。"],
   ["nothing but rules", "*".repeat(10) + "\n" + "_".repeat(10), ""],
+  ["a sentence wrapped over rows, told as one", "     がいくつもありますがこれから\n" +
+    "     ご了承く\n     ださい。ますよう\n     よろしく。\n", "がいくつもありますがこれからご了承ください。ますようよろしく。"],
+  ["ASCII either side of a wrap keeps a space", "product by\npelgrista58\n",
+   "product by pelgrista58"],
+  ["numbered items and blank rows stand apart", "       1. 平均体重を求める\n       3. 肥満度を求める\n\n" +
+    "       11. バージョン情報\n求める\n\nあと", "1. 平均体重を求める\n3. 肥満度を求める\n11. バージョン情報求める\nあと"],
+  ["a rule between rows ends the run", "選んで\n" + "*".repeat(20) + "\n1. 項目", "選んで\n1. 項目"],
 ];
 
 for (const [what, screen, heard] of CASES) {
