@@ -7,8 +7,9 @@
 // `Fault` is a class template that is never defined, named after the fault,
 // with what is wrong as its arguments, such as
 // character_missing_from_shift_jis_table<'U', '+', '8', 'A', '0', '8'>.
-// Taking the address of compile_fault<Wrong, Fault> requires Fault to be
-// complete where Wrong, which it cannot be, and that is the error. Not constexpr, so
+// Where Wrong is true, compile_fault<Wrong, Fault> is sizeof(Fault), which
+// needs Fault complete: it never is, and that is the error, naming Fault.
+// Not constexpr, so
 // that no error about a constant expression follows it; each instance is a
 // variable of its own, so that each fault is an error of its own.
 template <bool Wrong, typename Fault>

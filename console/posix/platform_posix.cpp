@@ -1,4 +1,4 @@
-// The console back end on Linux and macOS. A terminal gets UTF-8 (unless its
+// The console back end on Linux (POSIX). A terminal gets UTF-8 (unless its
 // locale is Shift_JIS) and ANSI colours; a file or pipe gets the exact
 // Shift_JIS bytes and no escape sequences. Descriptors left non-blocking by
 // a parent are waited for, and a terminal is never left coloured by a signal.
