@@ -440,26 +440,31 @@ def screens_in_view(driver, site, size):
     return failures, written
 
 
-def number_drawn(driver, written):
+def number_drawn(driver, written, written_now=None):
     """The result's number drawn in the window's pixels, inside the
-    terminal's holder, where WRITTEN found it in view; as failures."""
-    found = written["numberAt"]
-    if not found or not found["rowShown"]:
-        return []
-    top, bottom, left, right = found["rect"]
-    holder = found["holder"]
-    if top < holder[0] - 0.5 or bottom > holder[1] + 0.5 or left < holder[2] - 0.5 \
-            or right > holder[3] + 0.5:
-        return [f"the number's cells {found['rect']} are outside the terminal's view {holder}"]
-    # Taken again where the picture lacks it: WebKit, on a busy machine, may
-    # hand over the picture of a moment before.
+    terminal's holder, where WRITTEN found it in view; as failures.
+    `written_now()`, where given, is WRITTEN asked again before each retry
+    (a page laid out anew since moves the number's cells)."""
     deadline = time.monotonic() + SETTLE_SECONDS
     while True:
+        found = written["numberAt"]
+        if not found or not found["rowShown"]:
+            return []
+        top, bottom, left, right = found["rect"]
+        holder = found["holder"]
+        if top < holder[0] - 0.5 or bottom > holder[1] + 0.5 or left < holder[2] - 0.5 \
+                or right > holder[3] + 0.5:
+            return [f"the number's cells {found['rect']} are outside the terminal's view {holder}"]
+        # Taken again where the picture lacks it: WebKit, on a busy machine,
+        # may hand over the picture of a moment before.
         lit = driver.execute_async_script(PIXELS, screenshot(driver), [found["rect"]])[0]
-        if lit is not None or time.monotonic() > deadline:
-            break
+        if lit is not None:
+            return []
+        if time.monotonic() > deadline:
+            return [f"nothing is drawn where the number is ({found['rect']})"]
         time.sleep(0.2)
-    return [] if lit is not None else [f"nothing is drawn where the number is ({found['rect']})"]
+        if written_now:
+            written = written_now()
 
 
 # What covers the middle of each of the cells `arguments[0]` (a rect in CSS
@@ -499,7 +504,11 @@ def result_kept(driver, answered_on, where, drawn=True):
     (unless not `drawn`) and nothing of the page's over it; as failures."""
     number = result_number(ONE_RESULT[-1][1])
     written = settled_in_view(driver, answered_on, number)
-    failures = out_of_view(written, number) + (number_drawn(driver, written) if drawn else [])
+
+    def written_now():
+        return driver.execute_script(WRITTEN, answered_on + 1, number)
+    failures = out_of_view(written, number) + (number_drawn(driver, written, written_now)
+                                               if drawn else [])
     if not failures and written["numberAt"]:
         over = driver.execute_script(COVERED, written["numberAt"]["rect"])
         if over:
