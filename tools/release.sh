@@ -178,18 +178,18 @@ flock -n 8 || fail "another release into $dist is running; wait until it has end
 
 # A release killed outright (SIGKILL) left its staged folder here, and its
 # builds where build-release/builds says: no other release is using them.
-for old in "$dist"/.mirokante-release.*; do
-  if [ -d "$old" ] && [ ! -L "$old" ] && [ -O "$old" ]; then
-    rm -rf -- "$old"
+remove_own_folder() {  # a folder of a release's, removed where it is one of ours
+  if [ -d "$1" ] && [ ! -L "$1" ] && [ -O "$1" ]; then
+    rm -rf -- "$1"
   fi
+}
+for old in "$dist"/.mirokante-release.*; do
+  remove_own_folder "$old"
 done
 if [ -f "$work/builds" ]; then
   old="$(cat -- "$work/builds")"
   case "$(basename -- "$old")" in
-    mirokante-release.??????)
-      if [ -d "$old" ] && [ ! -L "$old" ] && [ -O "$old" ]; then
-        rm -rf -- "$old"
-      fi ;;
+    mirokante-release.??????) remove_own_folder "$old" ;;
   esac
 fi
 # A folder the release cannot write in (read-only, or full) is refused

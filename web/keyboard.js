@@ -5,7 +5,7 @@
 // keyboard's suggestion), which xterm.js leaves to the page in its
 // screen-reader mode.
 
-const MODIFIERS = ["Shift", "Control", "Alt", "Meta", "AltGraph"];
+export const MODIFIERS = ["Shift", "Control", "Alt", "Meta", "AltGraph"];
 
 // typed(text, pasted): hands text on as typed, or pasted; running(): whether
 // a session runs.

@@ -148,7 +148,7 @@ function createZoomReading() {
   };
 }
 
-// The size of a cell of `terminal` as drawn (CSS px), and at `fontSize`.
+// The size of a cell of `terminal` as drawn (CSS px); cellAt, at `fontSize`.
 function cellOf(terminal) {
   const screen = terminal.element.querySelector(".xterm-screen");
   return {
@@ -191,15 +191,14 @@ function heightAtFirstSize(holder, measured, textSize) {
   return height;
 }
 
-// `terminal` fitted in `holder`, from a cell `guess`; changed(windowChanged)
-// after every fit, told whether the window changed its size since the last.
+// `terminal` fitted in `holder`, from a cell `guess`; changed() after every
+// fit.
 export function createScreenSize({ terminal, holder, guess, changed }) {
   const browserZoom = createZoomReading();
   let textSize = rememberedSize();
   // The font that fits 80 x 25, the window it was fitted for as it would
-  // measure unzoomed, and as it measured (zoom changes that alone); the
-  // holder's size it was fitted in.
-  const fitted = { window: null, base: 0, measured: null, holder: null };
+  // measure unzoomed, and the holder's size it was fitted in.
+  const fitted = { window: null, base: 0, holder: null };
   // Whether the terminal is wider than its holder as the last fit made it,
   // and whether a fit is due (a turned phone first lays the page out at its
   // new width while the old terminal still stands in it).
@@ -231,9 +230,6 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
       return;
     }
     fitted.holder = `${width} ${height}`;
-    const windowNow = `${window.innerWidth} ${window.innerHeight}`;
-    const windowChanged = windowNow !== fitted.measured;
-    fitted.measured = windowNow;
     const base = baseFont(width);
     const measured = cellAt(terminal, Math.round(base * TEXT_SIZES[textSize] * 10) / 10);
     const rows = rowsThatFit(height, measured.height);
@@ -243,7 +239,7 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     const terminalWidth = COLUMNS * measured.width + SCROLL_BAR;
     terminal.element.style.width = `${terminalWidth}px`;
     wider = terminalWidth > width;
-    changed(windowChanged);
+    changed();
   }
 
   function fitSoon() {

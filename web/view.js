@@ -21,6 +21,7 @@
 // - the hold: { written, shown, since }: the screen last written, the view
 //   shown of it ({ top, left }, left null where nothing pans) and when.
 // createView attaches them to xterm.js and the holder.
+import { MODIFIERS } from "./keyboard.js";
 
 // How long a view shown stands against moves with no key or gesture between.
 export const VIEW_HELD_MS = 1000;
@@ -207,7 +208,6 @@ function rowsOf(buffer, from, to, columns) {
 
 // A key that is the browser's rather than the terminal's (Ctrl and +, which
 // zooms), or a modifier pressed on its own: no move of the user's.
-const MODIFIERS = ["Shift", "Control", "Alt", "Meta", "AltGraph"];
 function browserShortcut(event) {
   return event.type === "keydown" &&
     (event.ctrlKey || event.metaKey || MODIFIERS.includes(event.key));
