@@ -73,22 +73,41 @@ def check_zoom_kept(driver, site):
 
 check_zoom_kept.windowed = True
 
+# The bottom of the terminal's last row, and of what its holder shows above
+# a scroll bar of its own (a desktop window's takes room from the rows; a
+# phone's is drawn over the page for a moment, as on every page).
+LAST_ROW = """
+const holder = document.getElementById("terminal");
+const screen = window.mirokante.terminal.element.querySelector(".xterm-screen");
+return [screen.getBoundingClientRect().bottom - holder.getBoundingClientRect().top - holder.scrollTop,
+        holder.clientHeight];
+"""
+
+
 def check_narrowest_phone(driver, site):
     """On the narrowest phone, 320 x 568 (WebKitGTK's window is never
-    narrower than its toolbar), the first screen pans so that the question's
-    first character and the cursor are in view (the banner's version is no
-    result's number to pan to)."""
-    emulate(driver, 320, 568, True)
-    driver.get(site.url())
-    settles_at(driver, START)
-    wait_until(lambda: driver.execute_script(WAITS), SETTLE_SECONDS)
-    written = driver.execute_script(WRITTEN, 0, None)
-    left, right = written["view"]
-    column = written["cursorColumn"]
-    if left > 0.01 or not left - 0.01 <= column <= right - 1 + 0.01:
-        return [f"the first screen shows columns {left:.1f} to {right:.1f}, the cursor in column "
-                f"{column}, the question's first in column 0"]
-    return []
+    narrower than its toolbar), and in a desktop window as narrow, the first
+    screen pans so that the question's first character and the cursor are
+    in view (the banner's version is no result's number to pan to), and the
+    last row is above the scroll bar the pan brings."""
+    failures = []
+    for phone in (True, False):
+        where = "a phone" if phone else "a desktop window"
+        emulate(driver, 320, 568, phone)
+        driver.get(site.url())
+        settles_at(driver, START)
+        wait_until(lambda: driver.execute_script(WAITS), SETTLE_SECONDS)
+        written = driver.execute_script(WRITTEN, 0, None)
+        left, right = written["view"]
+        column = written["cursorColumn"]
+        if left > 0.01 or not left - 0.01 <= column <= right - 1 + 0.01:
+            failures.append(f"{where}: the first screen shows columns {left:.1f} to {right:.1f}, "
+                            f"the cursor in column {column}, the question's first in column 0")
+        bottom, above_scroll_bar = driver.execute_script(LAST_ROW)
+        if bottom > above_scroll_bar + 0.5:
+            failures.append(f"{where}: the last row ends at {bottom:.1f} px, below the "
+                            f"{above_scroll_bar} px its holder shows above its scroll bar")
+    return failures
 
 
 CASES = {"kept_in_view": (check_kept_in_view, EVERY_ENGINE),
