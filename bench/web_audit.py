@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Audits the web page as a real host serves it (gzip): Lighthouse's
 scores on its mobile settings, in Debian's Chromium, and axe-core's WCAG 2.1
-A and AA violations at the start, at a result and at the end of a session.
+A and AA violations at the start, at a result and at the end of a session,
+in each engine (an engine computes the colours an audit reads its own way).
 Figures to read, not a test (goals: Performance at least 98 as the median
 of three runs, on a quiet machine; Accessibility, Best Practices and SEO
 100; no axe-core violations).
@@ -21,7 +22,7 @@ import tempfile
 bench = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(bench.parent / "tests"))
 sys.path.insert(0, str(bench.parent / "tests" / "web"))
-from browsers import Site, browser  # noqa: E402
+from browsers import EVERY_ENGINE, Site, browser  # noqa: E402
 from expected_screens import average_weight_steps, menu, quit_text  # noqa: E402
 from page_driver import run_session  # noqa: E402
 
@@ -79,17 +80,18 @@ def main():
         runs = [lighthouse(url) for _ in range(args.runs)]
         scores = {name: statistics.median(run[0][name] for run in runs) for name in CATEGORIES}
         failing = sorted({audit for run in runs for audit in run[1]})
-        driver = browser()
-        try:
-            violations = {}
-            run_session(driver, url, [], ends=False)
-            violations["start"] = axe_violations(driver)
-            run_session(driver, url, [("1", menu), *average_weight_steps(170)], ends=False)
-            violations["a result"] = axe_violations(driver)
-            run_session(driver, url, [("0", quit_text)])
-            violations["the end"] = axe_violations(driver)
-        finally:
-            driver.quit()
+        violations = {}
+        for engine in EVERY_ENGINE:
+            driver = browser(engine)
+            try:
+                run_session(driver, url, [], ends=False)
+                violations[f"start, {engine}"] = axe_violations(driver)
+                run_session(driver, url, [("1", menu), *average_weight_steps(170)], ends=False)
+                violations[f"a result, {engine}"] = axe_violations(driver)
+                run_session(driver, url, [("0", quit_text)])
+                violations[f"the end, {engine}"] = axe_violations(driver)
+            finally:
+                driver.quit()
     finally:
         site.stop()
     print(f"Lighthouse, mobile, the median of {len(runs)}: "

@@ -11,6 +11,7 @@ A name is one content for ever, so a page can only run the files of its
 own release: a mix of two releases is impossible, not merely unlikely.
 SITE is emptied first, so no file of an earlier build stays in it."""
 import argparse
+import base64
 import hashlib
 import json
 import pathlib
@@ -25,6 +26,10 @@ WORKER = "service-worker.js"
 RENAMED = (".js", ".mjs", ".wasm", ".css")
 # What may name another file of the site.
 TEXT = (".html", ".js", ".mjs", ".css", ".webmanifest")
+# The scripts the entry page holds rather than asks for: the watcher, which
+# says when a file fails or stalls, and so must not be a file that can.
+INLINED = ("watch.js",)
+ENTRY = "index.html"
 
 
 def in_byte_order(names):
@@ -90,6 +95,24 @@ def hashed_names(contents):
     return names
 
 
+def inlined(contents):
+    """The entry page with each of INLINED in it, let run by its hash in the
+    page's Content-Security-Policy (which lets no other inline script run).
+    `contents` is changed in place."""
+    page = contents[ENTRY].decode("utf-8")
+    for name in INLINED:
+        script = contents.pop(name).decode("utf-8").strip()
+        tag = f'<script src="{name}"></script>'
+        if page.count(tag) != 1 or "</script" in script.lower():
+            raise SystemExit(f"make_site.py: {ENTRY} must hold {tag} once, and {name} no </script")
+        digest = base64.b64encode(hashlib.sha256(script.encode("utf-8")).digest()).decode()
+        if page.count("script-src 'self'") != 1:
+            raise SystemExit(f"make_site.py: {ENTRY}'s policy must have one script-src 'self'")
+        page = page.replace(tag, f"<script>{script}</script>")
+        page = page.replace("script-src 'self'", f"script-src 'self' 'sha256-{digest}'")
+    contents[ENTRY] = page.encode("utf-8")
+
+
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--parts", "--site", "--worker"):
@@ -97,6 +120,7 @@ def main():
     args = parser.parse_args()
     parts, site = pathlib.Path(args.parts), pathlib.Path(args.site)
     contents = {name: (parts / name).read_bytes() for name in files_of(parts) if name != WORKER}
+    inlined(contents)
     names = hashed_names(contents)
     if site.exists():
         shutil.rmtree(site)

@@ -1,9 +1,9 @@
 // Says that the page could not load when one of its scripts could not: a
 // module missing, blocked, of the wrong type or that does not parse stops
-// the whole page before it can say anything itself. A plain script, run as
-// soon as it comes, before the stylesheets are asked for (a deferred one
-// would wait for them, as the modules do); the page marks the body once its
-// program runs. A stylesheet that could not load leaves the page unusable
+// the whole page before it can say anything itself. Held by the page, run
+// before anything is asked for (tools/make_site.py puts it there: as a
+// file of its own, it could fail or stall itself); the page marks the body
+// once its program runs. A stylesheet that could not load leaves the page unusable
 // even where the program runs: said whenever it is found. A load that has
 // stalled is said too.
 "use strict";

@@ -4,6 +4,7 @@ the other each run whole, the newest by the third load; and a host where
 no service worker may run is served all the same."""
 import contextlib
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -109,7 +110,7 @@ def check_refilled(driver, site):
 
 SOURCE = pathlib.Path(__file__).resolve().parent.parent.parent
 sys.path.insert(0, str(SOURCE / "tools"))
-from make_site import TEXT  # noqa: E402  (the files that may name others)
+from make_site import ENTRY, INLINED, TEXT  # noqa: E402  (the files that may name others)
 
 
 def parts_of(site, parts):
@@ -128,6 +129,13 @@ def parts_of(site, parts):
             content = text.encode("utf-8")
         (parts / plain_path).parent.mkdir(parents=True, exist_ok=True)
         (parts / plain_path).write_bytes(content)
+    # The scripts the entry page holds, files of their own again.
+    page = (parts / ENTRY).read_text(encoding="utf-8")
+    page = re.sub(r" 'sha256-[A-Za-z0-9+/=]+'", "", page)
+    for name, script in zip(INLINED, re.findall(r"<script>(.*?)</script>", page, re.S)):
+        (parts / name).write_text(script, encoding="utf-8")
+        page = page.replace(f"<script>{script}</script>", f'<script src="{name}"></script>')
+    (parts / ENTRY).write_text(page, encoding="utf-8")
 
 
 def built(parts, site):

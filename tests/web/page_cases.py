@@ -302,8 +302,8 @@ return {focused: document.activeElement.id,
 
 def check_page(driver, site):
     """A Japanese description, a content security policy of the page's own
-    origin (and WebAssembly) that nothing breaks, and a viewport that lets a
-    user zoom."""
+    origin (and WebAssembly, and its one inline script by its hash) that
+    nothing breaks, and a viewport that lets a user zoom."""
     failures = run_session(driver, site.url(), [("1", menu), ("0", quit_text)])
     meta = driver.execute_script("""
 const content = (selector) => { const m = document.querySelector(selector); return m ? m.content : null; };
@@ -314,7 +314,7 @@ return {description: content('meta[name=description]'),
         failures.append(f"description: {meta['description']!r}")
     policy = meta["policy"] or ""
     if "default-src 'self'" not in policy or "*" in policy or "unsafe-eval'" in policy.replace(
-            "wasm-unsafe-eval'", ""):
+            "wasm-unsafe-eval'", "") or "'unsafe-inline'" in policy.split("script-src")[-1].split(";")[0]:
         failures.append(f"content security policy: {policy!r}")
     viewport = (meta["viewport"] or "").replace(" ", "")
     if "user-scalable=no" in viewport or "maximum-scale=1" in viewport or "width=device-width" not in viewport:
@@ -386,10 +386,10 @@ def check_manifest(driver, site):
 
 def scripts_of(folder):
     """Every module of the site, each of which stops the page when it
-    cannot load, by its name before its content's hash; not the watcher
-    and the service worker."""
+    cannot load, by its name before its content's hash; not the service
+    worker."""
     return sorted({plain_name(path.name) for path in pathlib.Path(folder).rglob("*")
-                   if path.suffix in (".js", ".mjs")} - {"watch.js", "service-worker.js"})
+                   if path.suffix in (".js", ".mjs")} - {"service-worker.js"})
 
 
 def alert_within(driver, seconds):
@@ -401,8 +401,7 @@ def check_load_failures(driver, site):
     """Each script missing in turn, and some served as plain text or ending
     in a syntax error, and each stylesheet missing or served as plain text:
     the Japanese alert within a few seconds, the status no longer saying
-    that the page loads. The watcher itself missing: the
-    page works all the same."""
+    that the page loads."""
     failures = []
     scripts = scripts_of(site.folder)
     if len(scripts) < 3:
@@ -423,8 +422,12 @@ def check_load_failures(driver, site):
                 failures.append(f"{name} {how}: {said}")
         finally:
             served.stop()
-    failures += [f"without watch.js: {failure}"
-                 for failure in served_session(driver, site, missing=("watch.js",))]
+    # The watcher, which says all this, cannot go missing or stall itself:
+    # the page holds it (the trials above show that it runs there).
+    watchers = [path.name for path in pathlib.Path(site.folder).rglob("watch*")]
+    page = (pathlib.Path(site.folder) / "index.html").read_text(encoding="utf-8")
+    if watchers or "watch" in " ".join(re.findall(r"<script[^>]*>", page)):
+        failures.append(f"the watcher is a file the page asks for: {watchers}")
     # With neither stylesheet, the page's own first rules: dark, the
     # heading for screen readers out of sight, the bar at the bottom.
     served = serve(site.folder, missing=("page.css", "xterm.css"))
