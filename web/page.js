@@ -215,12 +215,22 @@ function typed(data, pasted = false) {
   }
 }
 
+// The end is told a moment after the program's last words: told together,
+// Firefox was heard to say the end first.
+const END_TOLD_AFTER_MS = 300;
+
 function ended() {
   speak();
   enter("ended");
+  // (Unless a new session has begun meanwhile: each has its own input.)
+  const ending = session.input;
   terminal.write("\x1b[?25l", () => {
-    again.hidden = false;
-    say(TEXTS.ended);
+    setTimeout(() => {
+      if (session.input === ending && session.phase === "ended") {
+        again.hidden = false;
+        say(TEXTS.ended);
+      }
+    }, END_TOLD_AFTER_MS);
   });
 }
 
