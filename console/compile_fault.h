@@ -9,9 +9,9 @@
 // character_missing_from_shift_jis_table<'U', '+', '8', 'A', '0', '8'>.
 // Where Wrong is true, compile_fault<Wrong, Fault> is sizeof(Fault), which
 // needs Fault complete: it never is, and that is the error, naming Fault.
-// Not constexpr, so
-// that no error about a constant expression follows it; each instance is a
-// variable of its own, so that each fault is an error of its own.
+// Not constexpr, so that no error about a constant expression follows it;
+// each instance is a variable of its own, so that each fault is an error of
+// its own.
 template <bool Wrong, typename Fault>
 inline const std::size_t compile_fault = 0;
 

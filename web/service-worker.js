@@ -23,11 +23,6 @@ self.addEventListener("install", (event) => {
   })());
 });
 
-// A new release takes over from the last when a page asks it to, once that
-// page has all it needs (page.js): taking over as soon as it was installed,
-// it would take a page still loading the last release's files, which the
-// server no longer has and whose cache goes when it takes over. (With no
-// release before it, it takes over at once.)
 // The caches of this site's other releases, oldest first.
 async function otherCaches() {
   return (await caches.keys()).filter((name) => name.startsWith(CACHE_PREFIX) && name !== CACHE);
@@ -43,6 +38,10 @@ async function dropLastRelease() {
   }
 }
 
+// A new release takes over from the last when a page asks it to, once that
+// page has all it needs (page.js): taking over as soon as it was installed,
+// it would take a page still loading the last release's files, which the
+// server no longer has. (With no release before it, it takes over at once.)
 self.addEventListener("message", (event) => {
   if (event.data === "take over") {
     self.skipWaiting();

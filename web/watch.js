@@ -3,9 +3,9 @@
 // the whole page before it can say anything itself. Held by the page, run
 // before anything is asked for (tools/make_site.py puts it there: as a
 // file of its own, it could fail or stall itself); the page marks the body
-// once its program runs. A stylesheet that could not load leaves the page unusable
-// even where the program runs: said whenever it is found. A load that has
-// stalled is said too.
+// once its program runs. A stylesheet that could not load leaves the page
+// unusable even where the program runs: said whenever it is found. A load
+// that has stalled is said too.
 "use strict";
 (function watchTheLoad() {
   const STALLED_MS = 20000;
@@ -51,18 +51,13 @@
       status.textContent = STALLED;
     }
   }, STALLED_MS);
-  // One that failed before this script ran (missing, or refused for its
-  // type) has no rules once all have loaded: the page's own always have.
-  function styled() {
+  // One refused for its type, where an engine says no error of it, has no
+  // rules once all have loaded: the page's own always have.
+  window.addEventListener("load", () => {
     for (const link of document.querySelectorAll('link[rel="stylesheet"]')) {
       if (!link.sheet || link.sheet.cssRules.length === 0) {
         failed(true);
       }
     }
-  }
-  if (document.readyState === "complete") {
-    styled();
-  } else {
-    window.addEventListener("load", styled);
-  }
+  });
 })();

@@ -149,20 +149,25 @@ def with_script_time(driver):
     return driver
 
 
+def chromium_flags():
+    """What every Chromium of the tests runs with."""
+    # No GPU here: WebGL, which draws the terminal's cells on their grid,
+    # comes from Chromium's software renderer.
+    flags = ["--disable-gpu", "--enable-unsafe-swiftshader", "--disable-quic", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync"]
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        flags.append("--no-sandbox")  # Chromium does not start as root without it
+    return flags
+
+
 def chromium(*flags, windowed=False):
     """Headless, or `windowed`: a window of its own in an Xvfb display,
     which takes keys as a user presses them (browser zoom)."""
     options = webdriver.ChromeOptions()
     options.binary_location = os.environ.get("CHROMIUM", "/usr/bin/chromium")
-    # No GPU here: WebGL, which draws the terminal's cells on their grid,
-    # comes from Chromium's software renderer.
-    for flag in ("--disable-gpu", "--enable-unsafe-swiftshader", "--disable-quic",
-                 "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", *flags):
+    for flag in (*chromium_flags(), *flags):
         options.add_argument(flag)
     options.add_argument("--window-position=0,0" if windowed else "--headless")
-    if hasattr(os, "geteuid") and os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # Chromium does not start as root without it
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     display = Display() if windowed else None
     if display:

@@ -114,14 +114,19 @@ def from_remote_value(driver, value):
     return value.get("value")
 
 
+def write_preferences(profile):
+    """PREFERENCES into the profile folder `profile`."""
+    with open(os.path.join(profile, "user.js"), "w") as preferences:
+        for name, value in PREFERENCES.items():
+            preferences.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
+
+
 class Firefox:
     """One headless Firefox with one tab, and what the cases ask of it."""
 
     def __init__(self):
         self.profile = tempfile.mkdtemp(prefix="mirokante-firefox-")
-        with open(os.path.join(self.profile, "user.js"), "w") as preferences:
-            for name, value in PREFERENCES.items():
-                preferences.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
+        write_preferences(self.profile)
         self.process = subprocess.Popen(
             [os.environ.get("FIREFOX", "/usr/bin/firefox-esr"), "--headless", "--no-remote",
              "--profile", self.profile, "--remote-debugging-port=0", "about:blank"],

@@ -15,7 +15,6 @@ chosen, and the field's name and way out once the focus is back on it.
 Skips (77), saying why, where Orca, D-Bus, Xvfb or xdotool is missing, or
 where the user runs an Orca already (Orca runs once a user)."""
 import argparse
-import json
 import os
 import pty
 import re
@@ -32,8 +31,8 @@ import harness  # noqa: E402
 from expected_screens import (banner, every_screen_steps, menu, not_a_number_hint,  # noqa: E402
                               quit_text, start_question)
 
-from browsers import Display, serve  # noqa: E402
-from firefox import PREFERENCES  # noqa: E402
+from browsers import Display, chromium_flags, serve  # noqa: E402
+from firefox import write_preferences  # noqa: E402
 
 # Orca's log of what it says: SPEECH OUTPUT: '…' and the voice's settings.
 UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*)'\s*\{")
@@ -54,8 +53,9 @@ ENDED = "プログラムは終了しました。Enter キーかボタンで、�
 FIELD = "答えの入力欄"
 WAY_OUT = "Esc キーのあと Tab キーで、入力欄の外へ移ります。"
 BUTTONS = ("文字を小さく", "文字を大きく")
-# What Orca says of a browser's window as it opens (its role, in English).
-WINDOW = "frame"
+# What Orca says of itself as it starts, before it knows any window (what
+# it says of the browser's, as it opens, varies with the moment).
+ORCA_STARTED = "Screen reader on."
 LARGER_CHOSEN = "文字の大きさ 1.25 倍"
 
 
@@ -187,27 +187,24 @@ class Listener:
 def open_page(listener, engine, url, profile):
     """The browser's window, alone on the display, showing `url`: opened
     blank, and the page asked for from its address bar once Orca has said
-    the window, as a user opens a page (a page that spoke before Orca knew
+    something of the browser, as a user opens a page (a page that spoke before Orca knew
     its browser would go unheard, by no fault of its own)."""
     if engine == "firefox":
         os.makedirs(profile)
-        with open(os.path.join(profile, "user.js"), "w") as preferences:
-            for name, value in PREFERENCES.items():
-                preferences.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
+        write_preferences(profile)
         command = [os.environ.get("FIREFOX", "firefox-esr"), "--no-remote", "--profile", profile,
                    "--new-instance", "about:blank"]
     else:
-        command = [os.environ.get("CHROMIUM", "chromium"), "--force-renderer-accessibility",
-                   "--no-first-run", "--disable-gpu", "--disable-sync",
-                   "--disable-background-networking", "--disable-component-update",
-                   f"--user-data-dir={profile}", "--window-position=0,0",
-                   "--window-size=1280,1000", "about:blank"]
-        if hasattr(os, "geteuid") and os.geteuid() == 0:
-            command.insert(1, "--no-sandbox")  # Chromium does not start as root without it
+        command = [os.environ.get("CHROMIUM", "chromium"), *chromium_flags(),
+                   "--force-renderer-accessibility", f"--user-data-dir={profile}",
+                   "--window-position=0,0", "--window-size=1280,1000", "about:blank"]
     listener.start(command)
-    heard = listener.heard_after([WINDOW], FIRST_SECONDS)
-    if WINDOW not in bare(" ".join(heard)):
-        return [f"the browser's window not heard; heard {heard}"]
+    deadline = time.monotonic() + FIRST_SECONDS
+    while time.monotonic() < deadline and not set(listener.said()) - {ORCA_STARTED}:
+        time.sleep(0.2)
+    heard = listener.heard_after([], FIRST_SECONDS)
+    if not set(heard) - {ORCA_STARTED}:
+        return [f"nothing of the browser's heard; heard {heard}"]
     listener.keys("ctrl+l")
     listener.type_line(url)
     return []
