@@ -226,7 +226,9 @@ function viewOf(terminal, holder, size) {
     cursor: { row: buffer.baseY + buffer.cursorY, column: buffer.cursorX },
     pans,
     left: pans ? holder.scrollLeft / width : 0,
-    columns: pans ? holder.clientWidth / width : terminal.cols,
+    // A pixel short: an engine may round the holder's width up, or a
+    // scroll down, to whole pixels (Firefox 140 cut a number's last one).
+    columns: pans ? (holder.clientWidth - 1) / width : terminal.cols,
   };
 }
 
