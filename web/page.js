@@ -150,12 +150,34 @@ function shownByProgram(bytes) {
   session.unspoken += text;
 }
 
-function speak() {
+// What the program wrote is told once xterm.js's rows have had their turn:
+// a whole screen of rows changed is a flood of events to a screen reader,
+// and Orca drops any other text change that comes amid one (the answer
+// went unheard in Firefox, now and then). What is written meanwhile is told
+// with it; `after` runs a moment after the telling.
+const TOLD_AFTER_MS = 500;
+const AFTER_TOLD_MS = 300;
+const told = { text: "", timer: 0, after: null };
+
+function tell() {
+  if (told.text) {
+    spoken.textContent = told.text;
+  }
+  told.text = "";
+  const after = told.after;
+  told.after = null;
+  if (after) {
+    setTimeout(after, AFTER_TOLD_MS);
+  }
+}
+
+function speak(after = null) {
   const text = spokenText(session.unspoken);
   session.unspoken = "";
-  if (text) {
-    spoken.textContent = text;
-  }
+  told.text = told.text && text ? `${told.text}\n${text}` : told.text || text;
+  told.after = after ?? told.after;
+  clearTimeout(told.timer);
+  told.timer = setTimeout(tell, TOLD_AFTER_MS);
 }
 
 // The banner and the first question are out: what was typed while the
@@ -217,21 +239,16 @@ function typed(data, pasted = false) {
 
 // The end is told a moment after the program's last words: told together,
 // Firefox was heard to say the end first.
-const END_TOLD_AFTER_MS = 300;
-
 function ended() {
-  speak();
   enter("ended");
   // (Unless a new session has begun meanwhile: each has its own input.)
   const ending = session.input;
-  terminal.write("\x1b[?25l", () => {
-    setTimeout(() => {
-      if (session.input === ending && session.phase === "ended") {
-        again.hidden = false;
-        say(TEXTS.ended);
-      }
-    }, END_TOLD_AFTER_MS);
-  });
+  terminal.write("\x1b[?25l", () => speak(() => {
+    if (session.input === ending && session.phase === "ended") {
+      again.hidden = false;
+      say(TEXTS.ended);
+    }
+  }));
 }
 
 // An instance of the program for a session, made at once from the compiled

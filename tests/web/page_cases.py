@@ -235,10 +235,13 @@ def check_heard(driver, site):
     expected = START
     settles_at(driver, expected)
     for typed, screens in steps:
+        # (Each step's screen is told anew, a moment after it is drawn.)
+        before = driver.execute_script(HEARD)["spoken"]
         expected += type_line(driver, typed) + screens
         if settles_at(driver, expected) != tidy(expected):
             return failures + [f"the screens after {typed!r} are not as expected"]
-        wait_until(lambda: driver.execute_script(HEARD)["spoken"].strip(), SETTLE_SECONDS)
+        wait_until(lambda: driver.execute_script(HEARD)["spoken"] not in ("", before),
+                   SETTLE_SECONDS)
         heard = driver.execute_script(HEARD)
         where = f"after {typed!r}"
         if RULE_RUN.search(heard["spoken"]):
@@ -264,6 +267,10 @@ def check_size_keys(driver, site):
     their ends too (where they say so), a screen reader hears the size, and
     the keys meant for them put nothing into the answer."""
     failures = run_session(driver, site.url(), [("1", menu)], ends=False)
+    # The menu told first (a moment after it is drawn), so that what the
+    # presses tell is the region's last.
+    wait_until(lambda: "下の項目" in driver.execute_script(SIZE_BUTTON, "larger")["spoken"],
+               SETTLE_SECONDS)
     typed = START + "1\n" + menu + "0"
     font = driver.execute_script("return window.mirokante.terminal.options.fontSize")
     driver.execute_script("document.getElementById('larger').focus()")
