@@ -221,6 +221,11 @@ XTERM_ENGLISH = ("Too much output", "Terminal input")
 RULE_RUN = re.compile(r"[*_=]{4,}")
 
 
+def unruled(text):
+    """`text` without its blanks and the characters of rules and borders."""
+    return re.sub(r"[\s\u3000*_=]", "", text)
+
+
 def check_heard(driver, site):
     """A screen reader hears each screen once, in Japanese, without the
     rules that draw boxes: a result as its sentence, the long screens
@@ -235,12 +240,13 @@ def check_heard(driver, site):
     expected = START
     settles_at(driver, expected)
     for typed, screens in steps:
-        # (Each step's screen is told anew, a moment after it is drawn.)
-        before = driver.execute_script(HEARD)["spoken"]
         expected += type_line(driver, typed) + screens
         if settles_at(driver, expected) != tidy(expected):
             return failures + [f"the screens after {typed!r} are not as expected"]
-        wait_until(lambda: driver.execute_script(HEARD)["spoken"] not in ("", before),
+        # Each step's screen is told a moment after it is drawn: until its
+        # first line is, the region may hold the step's before.
+        first = next(line for line in map(unruled, screens.split("\n")) if line)
+        wait_until(lambda: first in unruled(driver.execute_script(HEARD)["spoken"]),
                    SETTLE_SECONDS)
         heard = driver.execute_script(HEARD)
         where = f"after {typed!r}"
