@@ -180,11 +180,30 @@ function speak(after = null) {
   told.timer = setTimeout(tell, TOLD_AFTER_MS);
 }
 
+// A new release's worker asks every page of the site whether it has all
+// it needs before it takes over (service-worker.js): answered once this
+// one has, at its first read. Returns what says it has.
+function answerWhetherLoaded() {
+  let loaded;
+  const whole = new Promise((resolve) => {
+    loaded = resolve;
+  });
+  navigator.serviceWorker?.addEventListener("message", (event) => {
+    if (event.data === "has all?") {
+      whole.then(() => event.source?.postMessage("has all"));
+    }
+  });
+  navigator.serviceWorker?.startMessages();
+  return loaded;
+}
+const hasAll = answerWhetherLoaded();
+
 // The banner and the first question are out: what was typed while the
 // program loaded is answered now, below them.
 async function firstRead() {
   await laidOut;
   enter("running");
+  hasAll();
   if (!keptAsked) {
     // Not before: fetching the files for offline use would keep the first
     // screen waiting.

@@ -38,13 +38,54 @@ async function dropLastRelease() {
   }
 }
 
+// A page asked whether it has all it needs, by its id: what its answer
+// settles. One that does not answer within ANSWER_MS (a page whose scripts
+// failed) keeps this release waiting; the next page to load asks again.
+const asked = new Map();
+const ANSWER_MS = 10000;
+function hasAllItNeeds(page) {
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => {
+      asked.delete(page.id);
+      resolve(false);
+    }, ANSWER_MS);
+    asked.set(page.id, () => {
+      clearTimeout(timer);
+      asked.delete(page.id);
+      resolve(true);
+    });
+    page.postMessage("has all?");
+  });
+}
+
 // A new release takes over from the last when a page asks it to, once that
-// page has all it needs (page.js): taking over as soon as it was installed,
-// it would take a page still loading the last release's files, which the
-// server no longer has. (With no release before it, it takes over at once.)
+// page and every other page of the site open has all it needs (page.js).
+// Taking over any earlier, it could take a page still loading the last
+// release's files, which the server no longer has: Chromium then asks the
+// server for the files that page was waiting for, not this worker. (With
+// no release before it, it takes over at once.) A page opened while the
+// others answer is asked too.
+async function takeOver(asker) {
+  const answered = new Set([asker]);
+  for (;;) {
+    const pages = (await self.clients.matchAll({ type: "window", includeUncontrolled: true }))
+      .filter((page) => !answered.has(page.id));
+    if (pages.length === 0) {
+      await self.skipWaiting();
+      return;
+    }
+    pages.forEach((page) => answered.add(page.id));
+    if (!(await Promise.all(pages.map(hasAllItNeeds))).every(Boolean)) {
+      return;
+    }
+  }
+}
+
 self.addEventListener("message", (event) => {
   if (event.data === "take over") {
-    self.skipWaiting();
+    event.waitUntil(takeOver(event.source?.id));
+  } else if (event.data === "has all") {
+    asked.get(event.source?.id)?.();
   } else if (event.data === "loaded") {
     event.waitUntil(dropLastRelease());
   }

@@ -11,9 +11,33 @@
   const STALLED_MS = 20000;
   const STALLED = "読み込みに時間がかかっています。ネットワークが遅いか、つながっていないようです。" +
     "しばらく待つか、ページを再読み込みしてください。";
+  // A page that a new release's worker took while that worker was still
+  // activating may have had its files asked of the server rather than of
+  // the worker (Chromium does so), and the server may no longer have the
+  // last release's: rather than the alert, such a page loads again, at
+  // most once a minute (the time kept in its history entry).
+  const AGAIN_AFTER_MS = 60000;
+  let reloading = false;
+  function loadedAgain() {
+    if (reloading) {
+      return true;
+    }
+    const last = history.state?.loadedAgainAt;
+    if (navigator.serviceWorker?.controller?.state !== "activating" ||
+        (last && Date.now() - last < AGAIN_AFTER_MS)) {
+      return false;
+    }
+    history.replaceState({ ...history.state, loadedAgainAt: Date.now() }, "");
+    reloading = true;
+    location.reload();
+    return true;
+  }
   function failed(always) {
     const phase = document.body?.dataset.phase;
     if (always !== true && phase !== undefined && phase !== "loading") {
+      return;
+    }
+    if (loadedAgain()) {
       return;
     }
     const problem = document.getElementById("problem");

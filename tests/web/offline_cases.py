@@ -337,6 +337,7 @@ const stateOf = (frame) => {
   const module = doc && doc.querySelector('script[type=module][src*="page"]');
   return {anew: !page.before, phase: doc && doc.body ? doc.body.dataset.phase || null : null,
           alert: !!problem && !problem.hidden,
+          again: !!page.history.state && page.history.state.loadedAgainAt >= started,
           loaded: page.performance.getEntriesByType('resource')
             .map((entry) => new URL(entry.name).pathname)
             .concat(module ? [new URL(module.src).pathname] : [])};
@@ -392,9 +393,11 @@ def check_update_race(driver, site):
     release served swapped, a page of the site reloaded, a second one 0 to
     0.15 s after it; each runs one release's files whole, never the alert
     of a load that failed, and no file named after its content is asked
-    of the server in vain. (A new worker taking over a page still loading
-    the last release's files, whose cache it then deleted, showed the
-    alert in WebKit.)"""
+    of the server in vain but by a page that then loaded again. (A new
+    worker taking over a page still loading the last release's files,
+    whose cache it then deleted, showed the alert in WebKit; in Chromium,
+    a page still loading them, or taken by the worker as it activated, had
+    them asked of the server.)"""
     failures = []
     with first_of_two_served(driver, site) as (served, releases, _, failure):
         if failure:
@@ -404,7 +407,13 @@ def check_update_race(driver, site):
         for round_ in range(RACE_ROUNDS):
             served.folder = served.releases[(round_ + 1) % 2]
             apart = 0.15 * round_ / (RACE_ROUNDS - 1)
-            for which, state in enumerate(driver.execute_async_script(RACED, apart)):
+            before = len(served.not_found)
+            states = driver.execute_async_script(RACED, apart)
+            # Files asked of the server in vain by a page that then loaded
+            # again (the watcher's answer to a worker still activating).
+            if any(state["again"] for state in states):
+                del served.not_found[before:]
+            for which, state in enumerate(states):
                 where = f"round {round_ + 1}, {apart:.2f} s apart, page {which + 1}"
                 if state["alert"] or state["phase"] != "running":
                     failures.append(f"{where}: {'the alert' if state['alert'] else 'phase'} "
