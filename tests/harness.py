@@ -25,9 +25,16 @@ class TestCase(unittest.TestCase):
     """A test whose checks each gather what went wrong as lines of text."""
 
     def assert_no_failures(self, failures, summary=None):
-        failures = [failure for failure in failures if failure]
-        if failures:
-            self.fail("\n".join(failures[:20] + ([summary] if summary else [])))
+        """Each distinct failure said once, in the order first seen, with
+        how many times it came where more than once."""
+        counts = {}
+        for failure in failures:
+            if failure:
+                counts[failure] = counts.get(failure, 0) + 1
+        if counts:
+            said = [failure if times == 1 else f"{failure} ({times} times)"
+                    for failure, times in counts.items()]
+            self.fail("\n".join(said[:20] + ([summary] if summary else [])))
 
 
 def child_of(pid):
@@ -355,7 +362,10 @@ def readable(line):
         codes = [int(code) for code in match.group(1).split(";") if code] or [0]
         return "⟨" + ", ".join(colour_name(code) for code in codes) + "⟩"
     line = SGR.sub(sgr, line)
-    return "".join(c if c.isprintable() or c == "\t" else repr(c)[1:-1] for c in line)
+    # Spaces of every width (the ideographic one of the screens) as they are:
+    # escaped, they would move what follows on the line.
+    return "".join(c if c.isprintable() or c == "\t" or unicodedata.category(c) == "Zs"
+                   else repr(c)[1:-1] for c in line)
 
 
 def as_text(data, like=None):
@@ -437,12 +447,18 @@ def differing_line(got, expected):
     line = first_mismatch(got_lines, expected_lines)
     wanted = readable(expected_lines[line]) if line < len(expected_lines) else "(the output ends)"
     shown = readable(got_lines[line]) if line < len(got_lines) else "(the output ends)"
-    column = display_columns(wanted[:first_mismatch(shown, wanted)])
+    # The column on the screen, colours left out; the mark under the line
+    # as it is printed here, colours named.
+    before = ""
+    if line < len(expected_lines) and line < len(got_lines):
+        before = expected_lines[line][:first_mismatch(got_lines[line], expected_lines[line])]
+    column = display_columns(SGR.sub("", before))
+    mark = display_columns(readable(before))
     source = model_source(SGR.sub("", expected_lines[line]) if line < len(expected_lines) else "")
     return (f"differs at line {line + 1}, column {column + 1} ({encoding}, {ends} line ends)",
             f"  expected: {wanted}\n"
             f"  got:      {shown}\n"
-            f"            {' ' * column}^{source}")
+            f"            {' ' * mark}^{source}")
 
 
 def model_source(line):

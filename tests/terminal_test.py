@@ -83,7 +83,11 @@ class Terminal:
             mode, unread = "gone", 0
         return (f"the program {'is still running' if status is None else f'ended ({status})'}; "
                 f"its terminal is {mode}, with {unread} typed bytes unread (a canonical terminal counts whole lines only); the last "
-                f"bytes that came: {self.pending[-120:]!r}")
+                f"text that came: {self.decoded(self.pending[-120:])}")
+
+    def decoded(self, data):
+        """Bytes of the terminal as the text it shows, for a failure."""
+        return harness.readable(data.decode(self.encoding, "backslashreplace"))
 
     def type(self, line):
         # Enter as a terminal sends it; the line discipline or the console
@@ -96,7 +100,7 @@ class Terminal:
         if console_shown is not None:
             self.expect_screen(console_shown)
         elif self.pending:
-            raise AssertionError(f"more output after the end: {self.pending[:200]!r}")
+            raise AssertionError(f"more output after the end: {self.decoded(self.pending[:200])}")
         if status != 0:
             raise AssertionError(f"exit status {status}, expected 0")
 
@@ -125,8 +129,8 @@ def run_session(program, steps, console=False, encoding="utf-8", **variables):
                 terminal.expect(wanted)
         terminal.finish(shown if console else None)
     finally:
-        if terminal.process.poll() is None:
-            terminal.process.kill()
+        # Waited for, so that a failing case leaves no process behind it.
+        harness.ended(terminal.process, terminal.primary)
 
 
 def shift_jis_locales(folder):
