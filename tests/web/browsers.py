@@ -58,6 +58,7 @@ class Site:
         self.mistyped, self.broken, self.stalled = mistyped, broken, stalled
         # Every path asked for that was not found, in order.
         self.not_found = []
+        self.stopped = False
         site = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -130,9 +131,19 @@ class Site:
         return f"http://127.0.0.1:{self.port}/{path}"
 
     def stop(self):
-        """Gone: the port refuses every connection from now on."""
-        self.server.shutdown()
-        self.server.server_close()
+        """Gone: the port refuses every connection from now on. Once is
+        enough: a case that takes the server away goes on within its
+        `with`."""
+        if not self.stopped:
+            self.stopped = True
+            self.server.shutdown()
+            self.server.server_close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *raised):
+        self.stop()
 
 
 def serve(folder, slow=(), missing=(), mistyped=(), broken=(), stalled=()):

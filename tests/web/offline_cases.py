@@ -49,14 +49,14 @@ def check_offline(driver, site):
     failures = []
     with tempfile.TemporaryDirectory() as folder:
         hosted_in_a_folder(site.folder, folder)
-        hosted = serve(folder)
-        folder_url = hosted.url("some/where/")
-        driver.get(folder_url)
-        settles_at(driver, START)
-        state = kept(driver)
-        if not isinstance(state, dict) or not state["controlled"] or state["scope"] != folder_url:
-            failures.append(f"after one visit the page is not kept: {state}")
-        hosted.stop()
+        with serve(folder) as hosted:
+            folder_url = hosted.url("some/where/")
+            driver.get(folder_url)
+            settles_at(driver, START)
+            state = kept(driver)
+            if (not isinstance(state, dict) or not state["controlled"]
+                    or state["scope"] != folder_url):
+                failures.append(f"after one visit the page is not kept: {state}")
         failures += [f"offline: {failure}" for failure in run_session(
             driver, folder_url, [("1", menu), *obesity_steps(170, 65), ("1", menu),
                                  ("0", quit_text)])]
@@ -87,22 +87,20 @@ def check_refilled(driver, site):
     load with the server there fills it again: then the page works with
     the server gone."""
     failures = []
-    hosted = serve(site.folder)
-    url = hosted.url()
-    driver.get(url)
-    settles_at(driver, START)
-    state = kept(driver)
-    if not isinstance(state, dict) or not state["controlled"]:
-        hosted.stop()
-        return [f"after one visit the page is not kept: {state}"]
-    whole = driver.execute_async_script(CACHED)
-    driver.execute_async_script(EMPTIED)
-    driver.get(url)
-    settles_at(driver, START)
-    if not wait_until(lambda: driver.execute_async_script(CACHED) >= whole, SETTLE_SECONDS):
-        failures.append(f"the emptied cache holds {driver.execute_async_script(CACHED)} files "
-                        f"after a load, not {whole}")
-    hosted.stop()
+    with serve(site.folder) as hosted:
+        url = hosted.url()
+        driver.get(url)
+        settles_at(driver, START)
+        state = kept(driver)
+        if not isinstance(state, dict) or not state["controlled"]:
+            return [f"after one visit the page is not kept: {state}"]
+        whole = driver.execute_async_script(CACHED)
+        driver.execute_async_script(EMPTIED)
+        driver.get(url)
+        settles_at(driver, START)
+        if not wait_until(lambda: driver.execute_async_script(CACHED) >= whole, SETTLE_SECONDS):
+            failures.append(f"the emptied cache holds {driver.execute_async_script(CACHED)} "
+                            f"files after a load, not {whole}")
     failures += [f"offline after the refill: {failure}" for failure in
                  run_session(driver, url, [("1", menu), ("0", quit_text)])]
     return failures
@@ -228,13 +226,10 @@ def first_of_two_served(driver, site):
     with tempfile.TemporaryDirectory() as folder:
         (first, first_files), (second, second_files) = two_releases(site.folder, folder)
         releases = (("the first", first_files), ("the second", second_files))
-        served = serve(str(first))
-        served.releases = (str(first), str(second))
-        try:
+        with serve(str(first)) as served:
+            served.releases = (str(first), str(second))
             old, failure = first_visit_kept(driver, served)
             yield served, releases, old, failure
-        finally:
-            served.stop()
 
 
 def check_update(driver, site):
@@ -308,16 +303,13 @@ def check_hand_over(driver, site):
     seen once in some twenty updates)."""
     with tempfile.TemporaryDirectory() as folder:
         (first, _), (second, _) = two_releases(site.folder, folder)
-        served = serve(str(first))
-        try:
+        with serve(str(first)) as served:
             _, failure = first_visit_kept(driver, served)
             if failure:
                 return [failure]
             served.folder = str(second)
             handed = driver.execute_async_script(HAND_OVER)
             return [f"the next release's worker: {handed}"] if handed else []
-        finally:
-            served.stop()
 
 
 # Two pages of the site in frames of the page kept, reloaded `arguments[0]`

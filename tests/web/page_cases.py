@@ -93,11 +93,8 @@ return {status: status ? status.textContent : null, statusOutside: status ?
 def served_session(driver, site, **served):
     """The shortest session, of a site served so (serve's arguments): what
     differs from its screens."""
-    server = serve(site.folder, **served)
-    try:
+    with serve(site.folder, **served) as server:
         return run_session(driver, server.url(), [("0", quit_text)])
-    finally:
-        server.stop()
 
 
 def cursor_lit(driver):
@@ -137,8 +134,7 @@ def check_status(driver, site):
     terminal, the cursor hidden, and Tab reaches the button."""
     failures = []
     url = site.url()
-    slow = serve(site.folder, slow=("mirokante.wasm",))
-    try:
+    with serve(site.folder, slow=("mirokante.wasm",)) as slow:
         driver.get(slow.url())
         # The terminal open, with its field for the keys, the program not yet.
         wait_until(lambda: driver.execute_script(
@@ -151,10 +147,7 @@ def check_status(driver, site):
         now = settles_at(driver, expected + "\n")
         if now != tidy(expected):
             failures.append("typed while loading: " + first_difference(now, tidy(expected)))
-    finally:
-        slow.stop()
-    broken = serve(site.folder, missing=("mirokante.wasm",))
-    try:
+    with serve(site.folder, missing=("mirokante.wasm",)) as broken:
         driver.get(broken.url())
         alerted = wait_until(lambda: driver.execute_script(STATUS)["alert"], SETTLE_SECONDS)
         said = driver.execute_script(STATUS)
@@ -165,8 +158,6 @@ def check_status(driver, site):
         said = driver.execute_script(STATUS)
         if "届いていません" not in (said["alert"] or ""):
             failures.append(f"keys typed into a page that failed: the alert says {said['alert']!r}")
-    finally:
-        broken.stop()
     # A host that sends the program as another type than application/wasm:
     # it cannot be compiled as it streams in, but runs all the same.
     failures += [f"the program sent as plain text: {failure}"
@@ -426,15 +417,12 @@ def check_load_failures(driver, site):
                for how, kind in (("missing", "missing"), ("served as text", "mistyped"))]
     for how, blocked in trials:
         name = next(iter(blocked.values()))[0]
-        served = serve(site.folder, **blocked)
-        try:
+        with serve(site.folder, **blocked) as served:
             driver.get(served.url())
             alert = alert_within(driver, ALERT_SECONDS)
             said = driver.execute_script(STATUS)
             if not alert or "再読み込み" not in alert or "読み込んで" in (said["status"] or ""):
                 failures.append(f"{name} {how}: {said}")
-        finally:
-            served.stop()
     # The watcher, which says all this, cannot go missing or stall itself:
     # the page holds it (the trials above show that it runs there).
     watchers = [path.name for path in pathlib.Path(site.folder).rglob("watch*")]
@@ -443,15 +431,12 @@ def check_load_failures(driver, site):
         failures.append(f"the watcher is a file the page asks for: {watchers}")
     # With neither stylesheet, the page's own first rules: dark, the
     # heading for screen readers out of sight, the bar at the bottom.
-    served = serve(site.folder, missing=("page.css", "xterm.css"))
-    try:
+    with serve(site.folder, missing=("page.css", "xterm.css")) as served:
         driver.get(served.url())
         alert_within(driver, ALERT_SECONDS)
         unstyled = driver.execute_script(UNSTYLED)
         if unstyled != {"background": "rgb(0, 0, 0)", "heading": 1, "barAtBottom": True}:
             failures.append(f"without its stylesheets the page is {unstyled}")
-    finally:
-        served.stop()
     return failures
 
 
@@ -493,12 +478,9 @@ def check_stalled(driver, site):
     gone, and once the file fails the alert says the page could not load."""
     failures = []
     for name in ("mirokante.wasm", "page.js", "compile.js", "page.css", "xterm.css"):
-        served = serve(site.folder, stalled=(name,))
-        try:
+        with serve(site.folder, stalled=(name,)) as served:
             driver.get(served.url("README.txt"))
             said = driver.execute_async_script(STALLED_PAGE, STALLED_SECONDS + 20)
-        finally:
-            served.stop()
         noticed = [moment["at"] for moment in said if STALLED_TEXT in (moment["status"] or "")]
         if not noticed or not 15 <= noticed[0] <= 25:
             failures.append(f"{name} stalled: the bar said {[m['status'] for m in said[::10]]}")

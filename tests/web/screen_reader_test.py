@@ -244,14 +244,13 @@ class ScreenReaderCase(harness.TestCase):
                           stdout=subprocess.DEVNULL).returncode == 0:
             self.skipTest("an Orca of this user is running, and Orca runs once a user")
         home = tempfile.mkdtemp(prefix="mirokante-screen-reader-")
-        site = serve(harness.options.site)
         listener = Listener(home)
         try:
-            self.assert_no_failures(self.session_failures(listener, engine, site, home),
-                                    f"heard through Orca in {engine}")
+            with serve(harness.options.site) as site:
+                self.assert_no_failures(self.session_failures(listener, engine, site, home),
+                                        f"heard through Orca in {engine}")
         finally:
             listener.close()
-            site.stop()
             shutil.rmtree(home, ignore_errors=True)
 
     def session_failures(self, listener, engine, site, home):

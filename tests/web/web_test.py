@@ -43,12 +43,11 @@ class WebCase(harness.TestCase):
                               "sandbox needs user namespaces, which this machine may lack: run "
                               "the web tests where Chromium starts, or as root")
             raise
-        site = serve(harness.options.site)
         try:
-            failures = check(driver, site)
+            with serve(harness.options.site) as site:
+                failures = check(driver, site)
         finally:
             driver.quit()
-            site.stop()
         self.assert_no_failures(failures, f"{case} in {engine}: {len(failures)} failures")
 
 
