@@ -202,8 +202,11 @@ class Documents(harness.TestCase):
                                                      self.top / "docs/mirokante.ja.1"))
 
     def test_changelog_is_of_the_version(self):
-        changelog = self.read("debian/changelog").splitlines()[0]
-        self.assertRegex(changelog, rf"^mirokante \({re.escape(VERSION)}(-\d+)?\)")
+        # Read as the release reads it.
+        read = subprocess.run([harness.options.dpkg_parsechangelog, "-l",
+                               str(self.top / "debian/changelog"), "-S", "Version"],
+                              capture_output=True, text=True, check=True)
+        self.assertRegex(read.stdout.strip(), rf"^{re.escape(VERSION)}(-\d+)?$")
 
     def test_formulas(self):
         self.assert_no_failures(formula_failures(self.top))
@@ -216,4 +219,5 @@ class Documents(harness.TestCase):
 
 
 if __name__ == "__main__":
-    sys.exit(harness.run_tests(harness.required_options("--source", "--mandoc", "--groff")))
+    sys.exit(harness.run_tests(harness.required_options("--source", "--mandoc", "--groff",
+                                                        "--dpkg-parsechangelog")))
