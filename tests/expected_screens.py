@@ -196,6 +196,35 @@ def every_screen_steps(in_colour=plain):
             back, ("0", quit_text)]
 
 
+# The session that tools/screen_pictures.py draws the pictures of
+# docs/screens/ from. Each step: what is typed (None for nothing), what the
+# output then ends with once the program waits again (a part of a screen
+# above, after the echo of the answer and before any colour), and the
+# picture it makes (None for none).
+PICTURE_STEPS = [
+    (None, start_question, "title"),
+    ("1", menu, "menu"),
+    ("1", height_prompt, None),
+    ("170", average_weight_box(average_weight(170)) + continue_prompt(2),
+     "average_weight"),
+    ("1", menu, None),
+    ("2", height_prompt, None),
+    ("170", daily_calories_box(daily_calories(170)) + continue_prompt(2),
+     "daily_calories"),
+    ("1", menu, None),
+    ("3", obesity_height_prompt, None),
+    ("170", weight_prompt, None),
+    ("65", obesity_box(obesity_degree(170, 65)) + continue_prompt(2),
+     "obesity_degree"),
+    ("1", menu, None),
+    ("11", continue_prompt(5), "version"),
+    ("1", menu, None),
+    ("22", continue_prompt(3), "about"),
+    ("1", menu, None),
+    ("0", quit_text, "quit"),
+]
+
+
 # The model's screens by name, for a failure to say where the line it
 # expected comes from; a result box with its number as any number.
 NAMED_SCREENS = {

@@ -3,10 +3,11 @@
 has what the suite needs of an item, so that a new one cannot pass
 untested: its label in the model (MENU_LABELS in tests/expected_screens.py)
 and a step choosing it in every_screen_steps, which the pipe, terminal and
-web sessions follow; a picture (a step of tools/screen_pictures.py's STEPS
-and its file in docs/screens/); and, for an item that measures (a run_ of
-measures/measure_screens.cpp), unit figures in tests/body_measures_test.cpp
-for every function of measures/body_measures.h it computes with, and a box
+web sessions follow; a picture (a step of PICTURE_STEPS in the model, which
+tools/screen_pictures.py draws, and its file in docs/screens/); and, for an
+item that measures (a run_ of measures/measure_screens.cpp), unit figures
+in tests/body_measures_test.cpp for every function of
+measures/body_measures.h it computes with, and a box
 in the web page's alignment cases (BOXES in tests/web/layout_cases.py).
 Each lack is said with the item and the file to add to. And every factor
 of measures/body_measures.h (a new measure's too) is in the model and in
@@ -20,8 +21,6 @@ import harness
 import expected_screens as model
 
 TOP = pathlib.Path(__file__).resolve().parent.parent
-sys.path.insert(0, str(TOP / "tools"))
-import screen_pictures  # noqa: E402
 
 
 def read(path):
@@ -58,7 +57,7 @@ def code_of_steps(function):
 def pictured(code):
     """The picture's name that screen_pictures.py draws after `code` is
     typed at the menu, or None."""
-    steps = screen_pictures.STEPS
+    steps = model.PICTURE_STEPS
     for at, (typed, _, _) in enumerate(steps):
         if at > 0 and typed == str(code) and steps[at - 1][1] == model.menu:
             for _, shown, name in steps[at:]:
@@ -79,7 +78,7 @@ def lacks(code, run):
     picture = pictured(code)
     if picture is None:
         missing.append("a picture: a step typing it at the menu, and the picture's name, in "
-                       "STEPS (tools/screen_pictures.py)")
+                       "PICTURE_STEPS (tests/expected_screens.py)")
     elif not (TOP / "docs" / "screens" / f"{picture}.svg").exists():
         missing.append(f"its picture docs/screens/{picture}.svg (tools/screen_pictures.py "
                        "--out docs/screens)")

@@ -41,34 +41,6 @@ PALETTE = {
 # for input.
 TIMEOUT = 20.0
 
-# Each step: what is typed (None for nothing), what the output then ends with
-# once the program waits again (a part of the tests' model of the screens
-# after the echo of the answer and before any colour), and the picture it
-# makes (None for none).
-STEPS = [
-    (None, model.start_question, "title"),
-    ("1", model.menu, "menu"),
-    ("1", model.height_prompt, None),
-    ("170", model.average_weight_box(model.average_weight(170)) + model.continue_prompt(2),
-     "average_weight"),
-    ("1", model.menu, None),
-    ("2", model.height_prompt, None),
-    ("170", model.daily_calories_box(model.daily_calories(170)) + model.continue_prompt(2),
-     "daily_calories"),
-    ("1", model.menu, None),
-    ("3", model.obesity_height_prompt, None),
-    ("170", model.weight_prompt, None),
-    ("65", model.obesity_box(model.obesity_degree(170, 65)) + model.continue_prompt(2),
-     "obesity_degree"),
-    ("1", model.menu, None),
-    ("11", model.continue_prompt(5), "version"),
-    ("1", model.menu, None),
-    ("22", model.continue_prompt(3), "about"),
-    ("1", model.menu, None),
-    ("0", model.quit_text, "quit"),
-]
-
-
 def console_width(character):
     """Columns on a Japanese console (harness.wide_on_a_japanese_console),
     the terminal's own count for the others (none for a combining mark)."""
@@ -210,7 +182,7 @@ def make_pictures(program):
     session = Session(program)
     pictures = {}
     try:
-        for typed, tail, name in STEPS:
+        for typed, tail, name in model.PICTURE_STEPS:
             if typed is not None:
                 session.type(typed)
             session.wait_for_end(tail)
