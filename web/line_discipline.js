@@ -82,6 +82,40 @@ function eachCharacter(data, visit, pasted = false) {
   }
 }
 
+// Where characters `widths` columns wide end, drawn from column `start` of
+// rows `columns` wide, after a mark of one column if `marked`: the row
+// (from the first, 0) and the column after the last.
+export function endOf(widths, { start, columns }, marked = false) {
+  let [row, column] = [0, start];
+  for (const width of [...(marked ? [1] : []), ...widths]) {
+    if (column + width > columns) {
+      row += 1;
+      column = 0;
+    }
+    column += width;
+  }
+  return { row, column };
+}
+
+// How few of the first characters (`widths`) must be left out for the rest,
+// after the mark of one column, to end within `height` rows: 0 where all
+// fit unmarked. More left out never needs more rows, so it is searched for.
+export function leftOut(widths, place, height) {
+  if (endOf(widths, place).row < height) {
+    return 0;
+  }
+  let [low, high] = [1, widths.length];
+  while (low < high) {
+    const middle = Math.floor((low + high) / 2);
+    if (endOf(widths.slice(middle), place, true).row < height) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return low;
+}
+
 // write(text): to the screen; deliver(text, ended): to the program;
 // columnsOf(code point): the columns a character takes; drawsNothing(code
 // point): whether it shows nothing, whatever it follows; rowsBelow(): the
@@ -144,42 +178,15 @@ export function createLineDiscipline({ write: toScreen, deliver, columnsOf, draw
     return at;
   }
 
-  // Where `characters` (of the line's, shown) end when drawn from the
-  // line's start, after a mark of one column if `marked`.
-  function endOf(characters, marked) {
-    let [y, x] = [0, start];
-    for (const width of [...(marked ? [1] : []), ...characters.map((c) => c.width)]) {
-      if (x + width > columns) {
-        y += 1;
-        x = 0;
-      }
-      x += width;
-    }
-    return { row: y, column: x };
-  }
-
   // The line drawn anew from its start: whole where it fits in `height`
   // rows, else its end after a "<", as much of it as fits.
   function redrawn(height) {
     const shown = line.filter((character) => character.shown);
-    let from = 0;
-    if (endOf(shown, false).row >= height) {
-      // The fewest characters left out: more left out never needs more rows.
-      let [low, high] = [1, shown.length];
-      while (low < high) {
-        const middle = Math.floor((low + high) / 2);
-        if (endOf(shown.slice(middle), true).row < height) {
-          high = middle;
-        } else {
-          low = middle + 1;
-        }
-      }
-      from = low;
-    }
+    const from = leftOut(shown.map((character) => character.width), { start, columns }, height);
     tail = from > 0;
     const kept = shown.slice(from);
     const back = "\x1b[A".repeat(drawn.row) + `\x1b[${start + 1}G\x1b[J`;
-    drawn = endOf(kept, tail);
+    drawn = endOf(kept.map((character) => character.width), { start, columns }, tail);
     if (!tail) {
       // Drawn whole, the cursor is where the line ends, its wrap pending at
       // the last column rather than at the start of the next row.

@@ -191,27 +191,16 @@ function heightAtFirstSize(holder, measured, textSize) {
   return height;
 }
 
-// `terminal` fitted in `holder`, from a cell `guess`; changed() after every
-// fit.
-export function createScreenSize({ terminal, holder, guess, changed }) {
+// The font fitted to the window as it would measure unzoomed: zoomed, the
+// window measures less in CSS px (and the bar no less), and the text grows
+// with the zoom. The holder as tall as it would be unzoomed, beside the bar
+// as it is at the first text size: the bar keeps its CSS size when zoomed,
+// so that it takes more of the window, and it grows with the text size.
+// Fitted anew only where the window's unzoomed size has changed.
+function createBaseFont({ terminal, holder, guess }) {
   const browserZoom = createZoomReading();
-  let textSize = rememberedSize();
-  // The font that fits 80 x 25, the window it was fitted for as it would
-  // measure unzoomed, and the holder's size it was fitted in.
-  const fitted = { window: null, base: 0, holder: null };
-  // Whether the terminal is wider than its holder as the last fit made it,
-  // and whether a fit is due (a turned phone first lays the page out at its
-  // new width while the old terminal still stands in it).
-  let wider = false;
-  let pending = false;
-
-  // The font fitted to the window as it would measure unzoomed: zoomed, the
-  // window measures less in CSS px (and the bar no less), and the text
-  // grows with the zoom. The holder as tall as it would be unzoomed, beside
-  // the bar as it is at the first text size: the bar keeps its CSS size
-  // when zoomed, so that it takes more of the window, and it grows with the
-  // text size.
-  function baseFont(width) {
+  const fitted = { window: null, base: 0 };
+  return function baseFont(width, textSize) {
     const zoom = browserZoom();
     const unzoomed = [window.innerWidth * zoom, window.innerHeight * zoom].map(Math.round).join(" ");
     if (unzoomed !== fitted.window) {
@@ -221,7 +210,40 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
         windowHeight: window.innerHeight, zoom }), guess);
     }
     return fitted.base;
-  }
+  };
+}
+
+// run() at the next frame, once however often it is asked for before then;
+// due(): whether it is asked for and has not run yet.
+function createFrameTask(run) {
+  let due = false;
+  return {
+    ask() {
+      if (!due) {
+        due = true;
+        requestAnimationFrame(() => {
+          due = false;
+          run();
+        });
+      }
+    },
+    due: () => due,
+  };
+}
+
+// `terminal` fitted in `holder`, from a cell `guess`; changed() after every
+// fit.
+export function createScreenSize({ terminal, holder, guess, changed }) {
+  const baseFont = createBaseFont({ terminal, holder, guess });
+  let textSize = rememberedSize();
+  // The holder's size the last fit was made in, and whether the terminal
+  // is wider than its holder as that fit made it.
+  let fittedIn = null;
+  let wider = false;
+  // A fit at the next frame, once however often asked: a turned phone first
+  // lays the page out at its new width while the old terminal still stands
+  // in it.
+  const soon = createFrameTask(fit);
 
   function fit() {
     const width = holder.clientWidth;
@@ -229,8 +251,8 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     if (width === 0 || height === 0 || !terminal.element) {
       return;
     }
-    fitted.holder = `${width} ${height}`;
-    const base = baseFont(width);
+    fittedIn = `${width} ${height}`;
+    const base = baseFont(width, textSize);
     const measured = cellAt(terminal, Math.round(base * TEXT_SIZES[textSize] * 10) / 10);
     const rows = rowsThatFit(height, measured.height);
     if (rows !== terminal.rows || terminal.cols !== COLUMNS) {
@@ -242,21 +264,11 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     changed();
   }
 
-  function fitSoon() {
-    if (!pending) {
-      pending = true;
-      requestAnimationFrame(() => {
-        pending = false;
-        fit();
-      });
-    }
-  }
-
   // For a ResizeObserver of the holder: a fit where its size is not the one
   // last fitted in (the observer's first notice tells the size just fitted).
   function fitIfResized() {
-    if (`${holder.clientWidth} ${holder.clientHeight}` !== fitted.holder) {
-      fitSoon();
+    if (`${holder.clientWidth} ${holder.clientHeight}` !== fittedIn) {
+      soon.ask();
     }
   }
 
@@ -276,7 +288,7 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     // Whether the terminal may be wider than its holder: as the last fit
     // made it, or anything while the next is due. Where it is not, nothing
     // pans, and nothing needs the layout measured.
-    mayPan: () => wider || pending,
+    mayPan: () => wider || soon.due(),
     cellWidth: () => cellOf(terminal).width,
     larger: () => grow(1),
     smaller: () => grow(-1),

@@ -235,6 +235,33 @@ function viewOf(terminal, holder, size) {
 // Where nothing is fitted yet, nothing pans.
 const UNSIZED = { mayPan: () => false, cellWidth: () => 1 };
 
+// Every move of the view's, and every gesture of the user's, taken by
+// take(type); the notice looked at again at each render; holding(): whether
+// what was written for the last answer is held in view.
+function listen({ terminal, holder, take, showNotice, holding }) {
+  // A move from within xterm.js's own scroll event does not stand: the
+  // hold is asked once it has done with the move.
+  terminal.onScroll(() => queueMicrotask(() => take("moved")));
+  holder.addEventListener("scroll", () => take("moved"));
+  const gestures = { wheel: "wheel", touchstart: "touch", pointerdown: "pointer", keydown: "key" };
+  for (const [gesture, type] of Object.entries(gestures)) {
+    holder.addEventListener(gesture, (event) => {
+      if (!browserShortcut(event)) {
+        take(type);
+      }
+    }, { capture: true, passive: true });
+  }
+  // A cursor moved by the user's line keeps its cell in view sideways.
+  terminal.onCursorMove(() => {
+    if (!holding()) {
+      take("laidOut");
+    } else {
+      showNotice();
+    }
+  });
+  terminal.onRender(() => showNotice());
+}
+
 // `terminal` drawn in `holder`; `notice` the bar's note of the answer's row;
 // running(): whether a session runs. sized(size) once the terminal is
 // fitted: size tells whether the terminal may pan, and its cell's width.
@@ -282,27 +309,7 @@ export function createView({ terminal, holder, notice, running }) {
     });
   }
 
-  // A move from within xterm.js's own scroll event does not stand: the
-  // hold is asked once it has done with the move.
-  terminal.onScroll(() => queueMicrotask(() => take("moved")));
-  holder.addEventListener("scroll", () => take("moved"));
-  const gestures = { wheel: "wheel", touchstart: "touch", pointerdown: "pointer", keydown: "key" };
-  for (const [gesture, type] of Object.entries(gestures)) {
-    holder.addEventListener(gesture, (event) => {
-      if (!browserShortcut(event)) {
-        take(type);
-      }
-    }, { capture: true, passive: true });
-  }
-  // A cursor moved by the user's line keeps its cell in view sideways.
-  terminal.onCursorMove(() => {
-    if (!hold.written) {
-      take("laidOut");
-    } else {
-      showNotice();
-    }
-  });
-  terminal.onRender(() => showNotice());
+  listen({ terminal, holder, take, showNotice, holding: () => !!hold.written });
 
   return {
     sized(fitted) {

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import test from "node:test";
 
 import { columnsOf, drawsNothing } from "../../web/japanese_width.js";
-import { actionOf, createLineDiscipline } from "../../web/line_discipline.js";
+import { actionOf, createLineDiscipline, endOf, leftOut } from "../../web/line_discipline.js";
 
 const COLUMNS = 80;
 
@@ -303,4 +303,29 @@ test("Ctrl+U erases the whole line from the screen, across a wrap, and nothing o
   assert.equal(shown.text(), prompt);
   discipline.typed("42\r");
   assert.deepEqual(delivered, [["42\n", false]]);
+});
+
+// A line taller than the rows below it: how few of its first characters
+// are left out for the rest to fit after the "<", and where it then ends.
+test("a tall line keeps as much of its end as fits after the mark", () => {
+  // [widths, start, columns, height, left out, where the rest ends after the mark]
+  const cases = [
+    [[1, 1, 1], 0, 4, 1, 0, null],
+    [[2, 2, 2, 2], 0, 4, 1, 3, { row: 0, column: 3 }],
+    // A wide character that does not fit on a row's end goes to the next.
+    [[2, 2, 2, 2], 1, 4, 2, 1, { row: 1, column: 4 }],
+    [Array(10).fill(1), 5, 8, 2, 0, null],
+    [Array(10).fill(1), 5, 8, 1, 8, { row: 0, column: 8 }],
+    [[], 3, 8, 1, 0, null],
+  ];
+  for (const [widths, start, columns, height, expected, end] of cases) {
+    const place = { start, columns };
+    const from = leftOut(widths, place, height);
+    assert.equal(from, expected, `${widths} from ${start} in ${height} rows of ${columns}`);
+    if (end) {
+      assert.deepEqual(endOf(widths.slice(from), place, true), end);
+      // One character fewer left out would not fit.
+      assert.ok(endOf(widths.slice(from - 1), place, true).row >= height);
+    }
+  }
 });
