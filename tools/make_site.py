@@ -135,8 +135,11 @@ def main():
     for name in files:
         digest.update(f"{name}\0{len(written[name])}\0".encode() + written[name])
     worker = pathlib.Path(args.worker).read_text(encoding="utf-8")
-    worker = worker.replace("@RELEASE@", digest.hexdigest()[:16])
-    worker = worker.replace("@FILES@", json.dumps(files))
+    for placeholder, value in (('"@RELEASE@"', json.dumps(digest.hexdigest()[:16])),
+                               ('["@FILES@"]', json.dumps(files))):
+        if worker.count(placeholder) != 1:
+            raise SystemExit(f"make_site.py: {args.worker} must hold {placeholder} once")
+        worker = worker.replace(placeholder, value)
     (site / WORKER).write_text(worker, encoding="utf-8")
     return 0
 

@@ -116,182 +116,172 @@ export function leftOut(widths, place, height) {
   return low;
 }
 
+// The line being typed. Where the cursor stands as if the whole line were
+// drawn: its column (`columns` itself while a wrap is pending), and its row
+// counted from the row the line began on, whose column `start` it began at.
+// `characters`: each with the columns it takes and where it stands;
+// characters of no columns ride on the one before. `drawn`: where the
+// screen's cursor really stands (they differ while only the line's end is
+// shown, `tail`); `furthest`: the furthest row the echo not yet written
+// reaches; `height`: the rows the line may take, from its first down to the
+// screen's last, asked at its first echo, once the program's text before it
+// is shown. `echo`: what is to be written to the screen at the next flush.
+function newLine(columns) {
+  const line = { columns, characters: [], echo: "" };
+  beginAt(line, 0);
+  return line;
+}
+
+// The line's shown part begins at `at`, on the cursor's row.
+function beginAt(line, at) {
+  Object.assign(line, { column: at, start: at, row: 0, drawn: { row: 0, column: at },
+    tail: false, furthest: 0, height: null });
+}
+
+// The cursor moves on over a character `width` columns wide, to the next
+// row first where it does not fit on this one; where it stood before it.
+function advance(line, width) {
+  if (line.column + width > line.columns) {
+    line.row += 1;
+    line.column = 0;
+  }
+  const at = { row: line.row, column: line.column };
+  line.column += width;
+  line.furthest = Math.max(line.furthest, line.row);
+  return at;
+}
+
+// The line drawn anew from its start: whole where it fits in its height,
+// else its end after a "<", as much of it as fits.
+function redrawn(line) {
+  const shown = line.characters.filter((character) => character.shown);
+  const place = { start: line.start, columns: line.columns };
+  const from = leftOut(shown.map((character) => character.width), place, line.height);
+  line.tail = from > 0;
+  const kept = shown.slice(from);
+  const back = "\x1b[A".repeat(line.drawn.row) + `\x1b[${line.start + 1}G\x1b[J`;
+  line.drawn = endOf(kept.map((character) => character.width), place, line.tail);
+  if (!line.tail) {
+    // Drawn whole, the cursor is where the line ends, its wrap pending at
+    // the last column rather than at the start of the next row.
+    ({ row: line.row, column: line.column } = line.drawn);
+  }
+  return back + (line.tail ? "<" : "") + kept.map((character) => character.text).join("");
+}
+
+// The echo of what is typed at once (a paste of a hundred thousand
+// characters) leaves in one text at its end rather than a write a
+// character, and before anything is handed to the program; where the line
+// would be taller than its height, the line drawn anew instead. `end`:
+// written after it. What to write to the screen, if anything.
+function flush(line, rowsBelow, end = "") {
+  line.height ??= Math.max(1, rowsBelow());
+  if (line.tail || line.furthest >= line.height) {
+    line.echo = redrawn(line);
+  } else {
+    line.drawn = { row: line.row, column: line.column };
+  }
+  line.furthest = line.drawn.row;
+  const text = line.echo + end;
+  line.echo = "";
+  return text;
+}
+
+// What the screen shows is what the program gets: a character that draws
+// nothing, or one of no width with nothing of the line's to ride on, is
+// neither drawn nor sent.
+function place(line, character, { columnsOf, drawsNothing }) {
+  const code = character.codePointAt(0);
+  if (drawsNothing(code)) {
+    return;
+  }
+  const width = columnsOf(code);
+  const last = line.characters[line.characters.length - 1];
+  if (width === 0) {
+    if (last && last.shown) {
+      last.text += character;
+      line.echo += character;
+    }
+    return;
+  }
+  line.characters.push({ text: character, width, shown: true, ...advance(line, width) });
+  line.echo += character;
+}
+
+function takeBack(line) {
+  const last = line.characters.pop();
+  if (!last || !last.shown) {
+    return;
+  }
+  line.echo += "\x1b[A".repeat(line.row - last.row) + `\x1b[${last.column + 1}G\x1b[K`;
+  line.row = last.row;
+  line.column = last.column;
+}
+
+const textOf = (line) => line.characters.map((character) => character.text).join("");
+
+// The program wrote `output`: the cursor moved on, and what is on the line
+// so far can no longer be taken back from the screen, only from the line.
+function shownBefore(line, output, columnsOf) {
+  line.column = line.drawn.column;
+  eachCharacter(output, (character) => {
+    if (character === "\n" || character === "\r") {
+      line.column = 0;
+    } else if (character >= " ") {
+      advance(line, columnsOf(character.codePointAt(0)));
+    }
+  });
+  for (const character of line.characters) {
+    character.shown = false;
+  }
+  beginAt(line, line.column);
+}
+
 // write(text): to the screen; deliver(text, ended): to the program;
 // columnsOf(code point): the columns a character takes; drawsNothing(code
 // point): whether it shows nothing, whatever it follows; rowsBelow(): the
 // rows of the screen from the cursor's down, asked as a line begins.
-export function createLineDiscipline({ write: toScreen, deliver, columnsOf, drawsNothing,
+export function createLineDiscipline({ write, deliver, columnsOf, drawsNothing,
   columns = 80, rowsBelow = () => Infinity }) {
-  // Where the cursor stands as if the whole line were drawn: its column
-  // (columns itself while a wrap is pending), and its row counted from the
-  // row the line began on, whose column `start` it began at.
-  let column = 0;
-  let row = 0;
-  let start = 0;
-  // The line: each character with the columns it takes and where it stands;
-  // characters of no columns ride on the one before.
-  let line = [];
-  // Where the screen's cursor really stands (they differ while only the
-  // line's end is shown, `tail`), and the furthest row the echo not yet
-  // written reaches.
-  let drawn = { row: 0, column: 0 };
-  let tail = false;
-  let furthest = 0;
-  // The rows the line may take, from its first down to the screen's last;
-  // asked at its first echo, once the program's text before it is shown.
-  let height = null;
-
-  // The echo of what is typed at once (a paste of a hundred thousand
-  // characters), written to the screen in one go at its end rather than a
-  // write a character, and before anything is handed to the program; where
-  // the line would be taller than the screen, the line drawn anew instead.
-  // `end`: written after it.
-  let echo = "";
-  const write = (text) => {
-    echo += text;
-  };
-  function flush(end = "") {
-    height ??= Math.max(1, rowsBelow());
-    if (tail || furthest >= height) {
-      echo = redrawn(height);
-    } else {
-      drawn = { row, column };
-    }
-    furthest = drawn.row;
-    const text = echo + end;
-    echo = "";
+  let line = newLine(columns);
+  const written = (end = "") => {
+    const text = flush(line, rowsBelow, end);
     if (text) {
-      toScreen(text);
+      write(text);
     }
-  }
-
-  // The cursor moves on over a character `width` columns wide, to the next
-  // row first where it does not fit on this one; where it stood before it.
-  function advance(width) {
-    if (column + width > columns) {
-      row += 1;
-      column = 0;
-    }
-    const at = { row, column };
-    column += width;
-    furthest = Math.max(furthest, row);
-    return at;
-  }
-
-  // The line drawn anew from its start: whole where it fits in `height`
-  // rows, else its end after a "<", as much of it as fits.
-  function redrawn(height) {
-    const shown = line.filter((character) => character.shown);
-    const from = leftOut(shown.map((character) => character.width), { start, columns }, height);
-    tail = from > 0;
-    const kept = shown.slice(from);
-    const back = "\x1b[A".repeat(drawn.row) + `\x1b[${start + 1}G\x1b[J`;
-    drawn = endOf(kept.map((character) => character.width), { start, columns }, tail);
-    if (!tail) {
-      // Drawn whole, the cursor is where the line ends, its wrap pending at
-      // the last column rather than at the start of the next row.
-      ({ row, column } = drawn);
-    }
-    return back + (tail ? "<" : "") + kept.map((character) => character.text).join("");
-  }
-
-  // What the screen shows is what the program gets: a character that draws
-  // nothing, or one of no width with nothing of the line's to ride on, is
-  // neither drawn nor sent.
-  function place(character) {
-    const code = character.codePointAt(0);
-    if (drawsNothing(code)) {
-      return;
-    }
-    const width = columnsOf(code);
-    const last = line[line.length - 1];
-    if (width === 0) {
-      if (last && last.shown) {
-        last.text += character;
-        write(character);
-      }
-      return;
-    }
-    line.push({ text: character, width, shown: true, ...advance(width) });
-    write(character);
-  }
-
-  function takeBack() {
-    const last = line.pop();
-    if (!last || !last.shown) {
-      return;
-    }
-    write("\x1b[A".repeat(row - last.row) + `\x1b[${last.column + 1}G\x1b[K`);
-    row = last.row;
-    column = last.column;
-  }
-
-  function text() {
-    return line.map((character) => character.text).join("");
-  }
-
+  };
   // Each action of actionOf's, on the character that asked for it.
   const actions = {
     handOn() {
-      flush("\r\n");
-      deliver(text() + "\n", false);
-      reset();
+      written("\r\n");
+      deliver(textOf(line) + "\n", false);
+      line = newLine(columns);
     },
-    eraseCharacter: takeBack,
+    eraseCharacter: () => takeBack(line),
     eraseLine() {
-      while (line.length > 0) {
-        takeBack();
+      while (line.characters.length > 0) {
+        takeBack(line);
       }
     },
     endOfInput() {
-      flush();
-      deliver(text(), line.length === 0);
+      written();
+      deliver(textOf(line), line.characters.length === 0);
       // What follows begins where the cursor stands.
-      line = [];
-      beginAt(drawn.column);
+      line.characters = [];
+      beginAt(line, line.drawn.column);
     },
     ignore() {},
-    place,
+    place: (character) => place(line, character, { columnsOf, drawsNothing }),
   };
-
-  // `data` as a key, a paste (`pasted`) or an inserted text hands it on.
-  function typed(data, pasted = false) {
-    eachCharacter(data, (character) => actions[actionOf(character)](character), pasted);
-    flush();
-  }
-
-  // The program wrote `output`: the cursor moved on, and what is on the line
-  // so far can no longer be taken back from the screen, only from the line.
-  function shown(output) {
-    column = drawn.column;
-    eachCharacter(output, (character) => {
-      if (character === "\n" || character === "\r") {
-        column = 0;
-      } else if (character >= " ") {
-        advance(columnsOf(character.codePointAt(0)));
-      }
-    });
-    for (const character of line) {
-      character.shown = false;
-    }
-    beginAt(column);
-  }
-
-  // The line's shown part begins at `at`, on the cursor's row.
-  function beginAt(at) {
-    column = at;
-    start = at;
-    row = 0;
-    drawn = { row: 0, column: at };
-    tail = false;
-    furthest = 0;
-    height = null;
-  }
-
-  function reset() {
-    line = [];
-    beginAt(0);
-  }
-
-  return { typed, shown, reset };
+  return {
+    // `data` as a key, a paste (`pasted`) or an inserted text hands it on.
+    typed(data, pasted = false) {
+      eachCharacter(data, (character) => actions[actionOf(character)](character), pasted);
+      written();
+    },
+    shown: (output) => shownBefore(line, output, columnsOf),
+    reset() {
+      line = newLine(columns);
+    },
+  };
 }

@@ -11,8 +11,9 @@
 // or server answers, a page runs one release's files.
 const CACHE_PREFIX = `mirokante ${self.registration.scope} `;
 const CACHE = CACHE_PREFIX + "@RELEASE@";
-// Relative to this worker, which stands at the top of the site.
-const FILES = @FILES@;
+// Relative to this worker, which stands at the top of the site (the list
+// written in when the site is put together).
+const FILES = ["@FILES@"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
