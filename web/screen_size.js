@@ -98,6 +98,35 @@ export function zoomAfter(zoom, before, now) {
   return sameDeviceWidth ? (zoom * now.ratio) / before.ratio : zoom;
 }
 
+// Firefox's zoom shows only in devicePixelRatio, the screen's density times
+// the zoom: its windows and its screen measure in zoomed CSS px, and a
+// density alone cannot be told from a zoom (150 % on one screen is another's
+// density). So the page keeps the density it last saw, with the size of
+// its screen in device px (`known`: { screen: [width, height], density }),
+// and a load on that screen is zoomed by its pixel ratio over that density;
+// on another screen, or at the first visit, it is taken as unzoomed (what
+// Firefox shows a site it has never zoomed). `screen`: window.screen's
+// size in CSS px. The zoom, and what to keep.
+export function firefoxZoomAtLoad({ devicePixelRatio, screen, known }) {
+  const ratio = devicePixelRatio || 1;
+  const here = deviceScreen(screen, ratio);
+  const sameScreen = known && Array.isArray(known.screen) &&
+    known.screen.every((side, index) => Math.abs(side / here[index] - 1) < 0.01);
+  if (sameScreen && Number.isFinite(known.density) && known.density > 0) {
+    return { zoom: ratio / known.density, known: { screen: here, density: known.density } };
+  }
+  return { zoom: 1, known: { screen: here, density: ratio } };
+}
+
+export function deviceScreen({ width, height }, ratio) {
+  return [Math.round(width * ratio), Math.round(height * ratio)];
+}
+
+// Desktop Firefox, which keeps a zoom for each site (on Android it has
+// none that the pixel ratio shows).
+export const isDesktopFirefox = (userAgent) =>
+  /Firefox/.test(userAgent) && !/Android|Mobile/.test(userAgent);
+
 // WebKit's zoom (Safari's, WebKitGTK's) leaves devicePixelRatio as it is:
 // there it shows as the window's outer width over its layout viewport's,
 // which zoom shrinks and a pinch does not; a window's own borders are not
@@ -132,17 +161,58 @@ export function rowsThatFit(height, cellHeight) {
   return Math.max(FEWEST_ROWS, Math.floor(height / cellHeight));
 }
 
+// The screen's density that Firefox last showed this page (firefoxZoomAtLoad).
+const KNOWN_DENSITY = "mirokante.density";
+
+function knownDensity() {
+  try {
+    return JSON.parse(localStorage.getItem(KNOWN_DENSITY));
+  } catch {
+    return null; // storage refused, or not a density kept by this page
+  }
+}
+
+function keepDensity(known) {
+  try {
+    localStorage.setItem(KNOWN_DENSITY, JSON.stringify(known));
+  } catch {
+    // Storage refused: a zoom at the next load is not known.
+  }
+}
+
+// Firefox's zoom at load, and the density kept from then on: the same
+// while the zoom changes on this screen; a window moved to another screen
+// keeps its zoom there, and that screen's density is kept.
+function createFirefoxZoom() {
+  const read = firefoxZoomAtLoad({ devicePixelRatio: window.devicePixelRatio,
+    screen: window.screen, known: knownDensity() });
+  let kept = JSON.stringify(read.known);
+  keepDensity(read.known);
+  return {
+    zoom: read.zoom,
+    seen(zoom, ratio) {
+      const known = JSON.stringify({ screen: deviceScreen(window.screen, ratio), density: ratio / zoom });
+      if (known !== kept) {
+        kept = known;
+        keepDensity(JSON.parse(known));
+      }
+    },
+  };
+}
+
 // The browser's zoom as the page can read it: at load, then as
 // devicePixelRatio shows it, and as WebKit's window shows it.
 function createZoomReading() {
   const { userAgent } = navigator;
-  let zoomed = zoomAtLoad({ userAgent, outerWidth: window.outerWidth,
+  const firefox = isDesktopFirefox(userAgent) ? createFirefoxZoom() : null;
+  let zoomed = firefox ? firefox.zoom : zoomAtLoad({ userAgent, outerWidth: window.outerWidth,
     innerWidth: window.innerWidth, devicePixelRatio: window.devicePixelRatio });
   let lastSeen = { ratio: window.devicePixelRatio || 1, width: window.innerWidth };
   return function browserZoom() {
     const now = { ratio: window.devicePixelRatio || 1, width: window.innerWidth };
     zoomed = zoomAfter(zoomed, lastSeen, now);
     lastSeen = now;
+    firefox?.seen(zoomed, now.ratio);
     return zoomed * webkitZoom({ userAgent, outerWidth: window.outerWidth,
       clientWidth: document.documentElement.clientWidth });
   };
@@ -197,12 +267,24 @@ function heightAtFirstSize(holder, measured, textSize) {
 // as it is at the first text size: the bar keeps its CSS size when zoomed,
 // so that it takes more of the window, and it grows with the text size.
 // Fitted anew only where the window's unzoomed size has changed.
+// A text-only zoom (Firefox's Zoom Text Only) enlarges the cells as
+// xterm.js measures them, and so the font that fits is smaller: the
+// terminal's text keeps its size while the bar's grows. xterm.js measures
+// its cells only as its font changes, so they are measured anew where that
+// zoom has changed.
 function createBaseFont({ terminal, holder, guess }) {
   const browserZoom = createZoomReading();
-  const fitted = { window: null, base: 0 };
+  const textZoom = createTextZoomReading();
+  const fitted = { window: null, base: 0, textZoom: 1 };
   return function baseFont(width, textSize) {
     const zoom = browserZoom();
     const unzoomed = [window.innerWidth * zoom, window.innerHeight * zoom].map(Math.round).join(" ");
+    const textZoomNow = textZoom();
+    if (textZoomNow !== fitted.textZoom) {
+      fitted.textZoom = textZoomNow;
+      fitted.window = null;
+      terminal.options.fontSize += 0.5; // measured anew when the fit sets it
+    }
     if (unzoomed !== fitted.window) {
       fitted.window = unzoomed;
       const holderHeight = heightAtFirstSize(holder, holder.offsetHeight, textSize);
@@ -211,6 +293,16 @@ function createBaseFont({ terminal, holder, guess }) {
     }
     return fitted.base;
   };
+}
+
+// How much a text-only zoom (Firefox's Zoom Text Only) enlarges the text:
+// a font of 100 CSS px as the browser computes it, over 100.
+function createTextZoomReading() {
+  const probe = document.createElement("span");
+  probe.setAttribute("aria-hidden", "true");
+  Object.assign(probe.style, { position: "absolute", visibility: "hidden", fontSize: "100px" });
+  document.body.append(probe);
+  return () => parseFloat(getComputedStyle(probe).fontSize) / 100 || 1;
 }
 
 // run() at the next frame, once however often it is asked for before then;
@@ -253,7 +345,8 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     }
     fittedIn = `${width} ${height}`;
     const base = baseFont(width, textSize);
-    const measured = cellAt(terminal, Math.round(base * TEXT_SIZES[textSize] * 10) / 10);
+    const fontSize = Math.round(base * TEXT_SIZES[textSize] * 10) / 10;
+    const measured = cellAt(terminal, fontSize);
     const rows = rowsThatFit(height, measured.height);
     if (rows !== terminal.rows || terminal.cols !== COLUMNS) {
       terminal.resize(COLUMNS, rows);

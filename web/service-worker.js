@@ -39,22 +39,27 @@ async function dropLastRelease() {
   }
 }
 
-// A page asked whether it has all it needs, by its id: what its answer
-// settles. One that does not answer within ANSWER_MS (a page whose scripts
-// failed) keeps this release waiting; the next page to load asks again.
+// The pages asked whether they have all they need, by id: for each, what
+// its answer settles (two pages asking to take over at once ask it twice,
+// and its one answer settles both). One that does not answer within
+// ANSWER_MS (a page whose scripts failed) keeps this release waiting; the
+// next page to load asks again.
 const asked = new Map();
 const ANSWER_MS = 10000;
 function hasAllItNeeds(page) {
   return new Promise((resolve) => {
-    const timer = setTimeout(() => {
-      asked.delete(page.id);
-      resolve(false);
-    }, ANSWER_MS);
-    asked.set(page.id, () => {
+    const waiting = asked.get(page.id) ?? new Set();
+    asked.set(page.id, waiting);
+    const answer = (has) => {
       clearTimeout(timer);
-      asked.delete(page.id);
-      resolve(true);
-    });
+      waiting.delete(answer);
+      if (waiting.size === 0 && asked.get(page.id) === waiting) {
+        asked.delete(page.id);
+      }
+      resolve(has);
+    };
+    const timer = setTimeout(() => answer(false), ANSWER_MS);
+    waiting.add(answer);
     page.postMessage("has all?");
   });
 }
@@ -86,7 +91,7 @@ self.addEventListener("message", (event) => {
   if (event.data === "take over") {
     event.waitUntil(takeOver(event.source?.id));
   } else if (event.data === "has all") {
-    asked.get(event.source?.id)?.();
+    [...(asked.get(event.source?.id) ?? [])].forEach((answer) => answer(true));
   } else if (event.data === "loaded") {
     event.waitUntil(dropLastRelease());
   }

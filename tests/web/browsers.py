@@ -248,17 +248,32 @@ CHROMIUM_ONLY = ("chromium",)
 FOCUSED_WINDOWS = ("chromium", "webkit")
 
 
-def firefox():
+def firefox(windowed=False, preferences=None):
+    """Headless, or `windowed`: a window of its own in an Xvfb display;
+    with `preferences` of a case's own."""
     from firefox import Firefox
-    return Firefox()
+    if not windowed:
+        return Firefox(preferences=preferences)
+    display = Display()
+    os.environ["DISPLAY"] = display.name
+    try:
+        driver = Firefox(display.name, preferences)
+    except BaseException:
+        display.close()
+        raise
+    closing_with(driver, display)
+    return driver
 
 
-def browser(engine="chromium", windowed=False):
+def browser(engine="chromium", windowed=False, firefox_preferences=None):
     """The engine's browser; `windowed`, one whose window takes keys as a
-    user presses them (WebKit's always does)."""
-    if engine == "chromium":
-        return chromium(windowed=windowed)
-    return {"webkit": webkit, "firefox": firefox}[engine]()
+    user presses them (WebKit's always does); Firefox with
+    `firefox_preferences` of its own."""
+    if engine == "webkit":
+        return webkit()
+    if engine == "firefox":
+        return firefox(windowed, firefox_preferences)
+    return chromium(windowed=windowed)
 
 
 def is_chromium(driver):
@@ -280,13 +295,13 @@ def emulate(driver, width, height, phone, pixel_ratio=3):
             "mobile": phone})
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": phone})
         return
-    if is_firefox(driver):
+    if is_firefox(driver) and not driver.windowed:
         # Firefox's viewport is the page's, at the phone's pixel ratio (it
         # has no touch to emulate through BiDi).
         driver.set_viewport(width, height, pixel_ratio if phone else 1)
         return
-    # A real window (WebKit's, or a windowed Chromium's, whose zoom the
-    # emulation would hide): its frame and toolbar take some of its size,
+    # A real window (WebKit's, or a windowed Chromium's or Firefox's, whose
+    # zoom the emulation would hide): its frame and toolbar take some of its size,
     # so it is grown by what the page lacks. MiniBrowser's window is never narrower than its
     # toolbar (447 px), so an upright phone's page is that wide there.
     driver.set_window_size(width, height)

@@ -1,5 +1,6 @@
-"""Firefox (Debian's firefox-esr, headless) driven through WebDriver BiDi,
-which Firefox speaks itself, over a WebSocket (Debian's python3-websocket):
+"""Firefox (Debian's firefox-esr, headless or windowed) driven through
+WebDriver BiDi, which Firefox speaks itself, over a WebSocket (Debian's
+python3-websocket):
 a driver with the few calls of selenium's that the case modules make, so
 that every case runs in it unchanged. There is no geckodriver in Debian."""
 import base64
@@ -114,24 +115,32 @@ def from_remote_value(driver, value):
     return value.get("value")
 
 
-def write_preferences(profile):
-    """PREFERENCES into the profile folder `profile`."""
+def write_preferences(profile, more=None):
+    """PREFERENCES, and `more` of a case's own, into the profile folder
+    `profile`."""
     with open(os.path.join(profile, "user.js"), "w") as preferences:
-        for name, value in PREFERENCES.items():
+        for name, value in {**PREFERENCES, **(more or {})}.items():
             preferences.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
 
 
 class Firefox:
-    """One headless Firefox with one tab, and what the cases ask of it."""
+    """One Firefox with one tab, and what the cases ask of it: headless, or
+    in the X display `display` (a window whose zoom keys a user presses),
+    with `preferences` of its own as well as PREFERENCES."""
 
-    def __init__(self):
+    def __init__(self, display=None, preferences=None):
         self.profile = tempfile.mkdtemp(prefix="mirokante-firefox-")
-        write_preferences(self.profile)
+        self.windowed = display is not None
+        write_preferences(self.profile, preferences)
+        environment = dict(os.environ, MOZ_CRASHREPORTER_DISABLE="1")
+        if display:
+            environment["DISPLAY"] = display
         self.process = subprocess.Popen(
-            [os.environ.get("FIREFOX", "/usr/bin/firefox-esr"), "--headless", "--no-remote",
+            [os.environ.get("FIREFOX", "/usr/bin/firefox-esr"),
+             *([] if display else ["--headless"]), "--no-remote",
              "--profile", self.profile, "--remote-debugging-port=0", "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-            env=dict(os.environ, MOZ_CRASHREPORTER_DISABLE="1"))
+            env=environment)
         self.socket = None
         self.ids = itertools.count(1)
         self.events = []
@@ -270,10 +279,23 @@ class Firefox:
             "context": self.context, "viewport": {"width": width, "height": height},
             "devicePixelRatio": pixel_ratio})
 
+    def client_window(self):
+        return self.command("browser.getClientWindows", {})["clientWindows"][0]
+
     def set_window_size(self, width, height):
-        self.set_viewport(width, height)
+        """The window's, where it has one (its screen pixels); else the
+        page's, as set_viewport sets it."""
+        if not self.windowed:
+            self.set_viewport(width, height)
+            return
+        self.command("browser.setClientWindowState", {
+            "clientWindow": self.client_window()["clientWindow"], "state": "normal",
+            "width": width, "height": height})
 
     def get_window_size(self):
+        if self.windowed:
+            window = self.client_window()
+            return {"width": window["width"], "height": window["height"]}
         width, height = self.execute_script("return [window.outerWidth, window.outerHeight]")
         return {"width": width, "height": height}
 

@@ -15,7 +15,7 @@ from expected_screens import (TITLE, average_weight_steps, daily_calories_steps,
                               every_screen_steps, menu, obesity_steps, quit_text)
 from harness import first_difference, wait_until
 
-from browsers import CHROMIUM_ONLY, EVERY_ENGINE, FOCUSED_WINDOWS, emulate, is_chromium
+from browsers import CHROMIUM_ONLY, EVERY_ENGINE, emulate, is_chromium
 from page_driver import (PIXELS, SETTLE_SECONDS, START, ended_shown, run_session, screenshot,
                          settles_at, tidy, type_line)
 
@@ -640,10 +640,15 @@ return {zoom, device: window.mirokante.terminal.options.fontSize * zoom};"""
 
 
 def pressed(keys):
-    """Keys pressed on the focused window of this test's display, as a
-    user presses them."""
-    subprocess.run([os.environ.get("XDOTOOL", "xdotool"), "key", "--clearmodifiers", keys],
-                   check=True, timeout=30)
+    """Keys pressed on the browser's window in this test's display, as a
+    user presses them. With no window manager the keys go to the window
+    under the pointer (which stays in the middle of the display), unless
+    one is given the focus: the browser's, which a small window would not
+    be under the pointer."""
+    xdotool = os.environ.get("XDOTOOL", "xdotool")
+    subprocess.run([xdotool, "search", "--onlyvisible", "--maxdepth", "1", "--name", ".",
+                    "windowfocus", "--sync"], check=True, timeout=30, stdout=subprocess.DEVNULL)
+    subprocess.run([xdotool, "key", "--clearmodifiers", keys], check=True, timeout=30)
 
 
 def zoom_pressed(driver, keys, seconds=3):
@@ -680,9 +685,10 @@ def check_browser_zoom(driver, site):
         return now["zoom"]
 
     def zoomed(keys, where, until):
-        """`keys` pressed until `until(zoom)` or the zoom no longer changes."""
+        """`keys` pressed until `until(zoom)` or the zoom no longer changes
+        (Firefox takes 16 steps from 100 % to 300 %)."""
         zoom = 1
-        for _ in range(12):
+        for _ in range(24):
             last, zoom = zoom, zoom_pressed(driver, keys)
             follows(where)
             if until(zoom) or zoom == last:
@@ -715,7 +721,7 @@ def zoomed_to(driver, level):
     """Ctrl and + until the page is zoomed to `level` or more (or as near
     as the browser's steps come: WebKit's are of 20 %); the zoom."""
     zoom = driver.execute_script(DEVICE_TEXT)["zoom"]
-    for _ in range(12):
+    for _ in range(24):
         if zoom >= level * 0.97:
             break
         zoom = zoom_pressed(driver, "ctrl+plus")
@@ -745,6 +751,58 @@ def check_zoomed_screens(driver, site):
 
 check_browser_zoom.windowed = check_zoomed_screens.windowed = True
 
+
+# How many cells a full-width character of the start question takes as
+# drawn in the terminal's rows.
+CELLS_OF_WIDE = """
+const terminal = window.mirokante.terminal;
+const cell = parseFloat(terminal.element.querySelector(".xterm-screen").style.width) / terminal.cols;
+for (const row of terminal.element.querySelectorAll(".xterm-rows > div")) {
+  const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const at = node.data.indexOf("続");
+    if (at >= 0) {
+      const range = document.createRange();
+      range.setStart(node, at);
+      range.setEnd(node, at + 1);
+      return range.getBoundingClientRect().width / cell;
+    }
+  }
+}
+return null;"""
+
+
+def check_text_zoom_only(driver, site):
+    """Firefox's Zoom Text Only (its text zoomed, nothing else), pressed as a
+    user presses it and the page then loaded at it: the terminal's text is
+    drawn in its cells (a full-width character two of them, never wider),
+    and the bar's text grows."""
+    failures = []
+    emulate(driver, 1280, 800, False)
+    driver.get(site.url())
+    settles_at(driver, START)
+    bar_text = "return parseFloat(getComputedStyle(document.getElementById('bar')).fontSize)"
+    first_bar = driver.execute_script(bar_text)
+    for where in ("zoomed", "zoomed", "zoomed", "loaded zoomed"):
+        if where == "loaded zoomed":
+            driver.get(site.url())
+            settles_at(driver, START)
+        else:
+            pressed("ctrl+plus")
+        cells = {}
+
+        def drawn_in_cells():
+            cells["now"] = driver.execute_script(CELLS_OF_WIDE)
+            return cells["now"] is not None and abs(cells["now"] - 2) < 0.1
+        if not wait_until(drawn_in_cells, SETTLE_SECONDS):
+            failures.append(f"{where}: a full-width character drawn {cells['now']} cells wide")
+    if not driver.execute_script(bar_text) > first_bar * 1.2:
+        failures.append(f"the bar's text {driver.execute_script(bar_text)} px, at first {first_bar}")
+    return failures
+
+
+check_text_zoom_only.windowed = True
+check_text_zoom_only.firefox_preferences = {"browser.zoom.full": False}
 
 # Waits for `arguments[0]` animation frames.
 FRAMES = """
@@ -909,6 +967,7 @@ CASES = {"phone": (check_phone, EVERY_ENGINE), "fit": (check_fit, EVERY_ENGINE),
          "text_size": (check_text_size, EVERY_ENGINE),
          "zoom": (check_zoom, CHROMIUM_ONLY),
          "pixel_density": (check_pixel_density, CHROMIUM_ONLY),
-         "browser_zoom": (check_browser_zoom, FOCUSED_WINDOWS),
-         "zoomed_screens": (check_zoomed_screens, FOCUSED_WINDOWS),
+         "browser_zoom": (check_browser_zoom, EVERY_ENGINE),
+         "zoomed_screens": (check_zoomed_screens, EVERY_ENGINE),
+         "text_zoom_only": (check_text_zoom_only, ("firefox",)),
          "alignment": (check_alignment, EVERY_ENGINE)}

@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import test from "node:test";
 
 import {
-  TEXT_SIZES, guessedFont, measuredCellHeight, rowsThatFit, unzoomedRoom, webkitZoom, zoomAfter,
-  zoomAtLoad,
+  TEXT_SIZES, firefoxZoomAtLoad, guessedFont, isDesktopFirefox, measuredCellHeight, rowsThatFit,
+  unzoomedRoom, webkitZoom, zoomAfter, zoomAtLoad,
 } from "../../web/screen_size.js";
 
 const CHROMIUM = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) " +
@@ -44,6 +44,36 @@ test("a page loaded zoomed in Chromium is zoomed only at one of its levels and d
   for (const userAgent of [SAFARI, FIREFOX]) {
     const zoomed = { outerWidth: 1280, innerWidth: 853, devicePixelRatio: 1.5 };
     assert.equal(zoomAtLoad({ userAgent, ...zoomed }), 1, userAgent);
+  }
+});
+
+test("a page loaded zoomed in Firefox is zoomed by its pixel ratio over the density kept", () => {
+  const screenAt = (ratio) => ({ width: 1920 / ratio, height: 1200 / ratio });
+  const kept = (density) => ({ screen: [1920, 1200], density });
+  for (const [what, ratio, known, zoom, density] of [
+    ["first visit", 1, null, 1, 1],
+    ["first visit on a 1.5x screen", 1.5, null, 1, 1.5],
+    ["first visit at a zoom kept from before (read as the screen's)", 60 / 46, null, 1, 60 / 46],
+    ["unzoomed", 1, kept(1), 1, 1],
+    ["at 133 % (Firefox's 60 / 46)", 60 / 46, kept(1), 60 / 46, 1],
+    ["at 150 %, a density of screens", 1.5, kept(1), 1.5, 1],
+    ["at 300 %", 3, kept(1), 3, 1],
+    ["at 67 %", 60 / 90, kept(1), 60 / 90, 1],
+    ["on a 1.5x screen at 200 %", 3, kept(1.5), 2, 1.5],
+    ["on a 1.5x screen unzoomed", 1.5, kept(1.5), 1, 1.5],
+    ["on another screen", 1.5, { screen: [2560, 1440], density: 1 }, 1, 1.5],
+    ["not a density kept by this page", 1.5, { screen: "1920x1200", density: 1 }, 1, 1.5],
+    ["no density in what was kept", 1.5, { screen: [1920, 1200], density: "1" }, 1, 1.5],
+    ["a density of 0 kept", 1.5, kept(0), 1, 1.5],
+  ]) {
+    const read = firefoxZoomAtLoad({ devicePixelRatio: ratio, screen: screenAt(ratio), known });
+    assert.ok(Math.abs(read.zoom - zoom) < 1e-9, `${what}: zoom ${read.zoom}, not ${zoom}`);
+    assert.deepEqual(read.known, { screen: [1920, 1200], density }, what);
+  }
+  assert.ok(isDesktopFirefox(FIREFOX));
+  for (const userAgent of [CHROMIUM, SAFARI,
+    "Mozilla/5.0 (Android 14; Mobile; rv:128.0) Gecko/128.0 Firefox/128.0"]) {
+    assert.ok(!isDesktopFirefox(userAgent), userAgent);
   }
 });
 

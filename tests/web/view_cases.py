@@ -7,7 +7,7 @@ from layout_cases import (WAITS, WRITTEN, one_result, press, result_kept, set_te
 from harness import wait_until
 from page_driver import SETTLE_SECONDS, START, settles_at
 
-from browsers import EVERY_ENGINE, FOCUSED_WINDOWS, emulate, is_chromium
+from browsers import EVERY_ENGINE, emulate, is_chromium
 
 # Where the text size is pressed after a result: a desktop window, a short
 # one (a phone on its side as a desktop window, where the bar's note once
@@ -64,6 +64,8 @@ def check_zoom_kept(driver, site):
         failures += shown
         for level in (1.25, 2, 2.5, 3):
             zoom = zoomed_to(driver, level)
+            if zoom < level * 0.97:
+                failures.append(f"{width} x {height}: Ctrl and + zoomed to {zoom * 100:.0f} % only")
             failures += result_kept(driver, answered_on, f"{width} x {height} at {zoom * 100:.0f} %",
                                     drawn)
         zoom_pressed(driver, "ctrl+0")
@@ -112,4 +114,4 @@ def check_narrowest_phone(driver, site):
 
 CASES = {"kept_in_view": (check_kept_in_view, EVERY_ENGINE),
          "narrowest_phone": (check_narrowest_phone, EVERY_ENGINE),
-         "zoom_kept": (check_zoom_kept, FOCUSED_WINDOWS)}
+         "zoom_kept": (check_zoom_kept, EVERY_ENGINE)}

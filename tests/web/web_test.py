@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The web page in a browser, served from 127.0.0.1: one case of the case
 modules (typing, layout, the page around the session, offline and
-releases), in headless Chromium, in WebKit or in headless Firefox.
+releases), in Chromium, in WebKit or in Firefox (Chromium and Firefox
+headless, or in an Xvfb display of their own where a case presses keys on
+the window; WebKit always in one).
 
     web_test.py --site SITE-FOLDER --case CASE [--browser chromium|webkit|firefox]
     web_test.py --list [--browser chromium|webkit|firefox]   (the cases a browser runs)
@@ -33,7 +35,8 @@ class WebCase(harness.TestCase):
         if engine not in engines:
             self.skipTest(f"{case} runs in {', '.join(engines)} only")
         try:
-            driver = browser(engine, windowed=getattr(check, "windowed", False))
+            driver = browser(engine, windowed=getattr(check, "windowed", False),
+                             firefox_preferences=getattr(check, "firefox_preferences", None))
         except WebDriverException as error:
             if engine == "chromium" and hasattr(os, "geteuid") and os.geteuid() != 0:
                 # Chromium's sandbox needs user namespaces (or its setuid
