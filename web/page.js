@@ -12,7 +12,7 @@ import { JAPANESE_CONSOLE, columnsOf, drawsNothing } from "./japanese_width.js";
 import { createLineDiscipline } from "./line_discipline.js";
 import { COLUMNS, createScreenSize, firstSize } from "./screen_size.js";
 import { attachKeyboard } from "./keyboard.js";
-import { spokenText } from "./spoken.js";
+import { hideDrawingRows, spokenText } from "./spoken.js";
 import { createView } from "./view.js";
 
 const FONT = '"Noto Sans Mono CJK JP", "Source Han Mono", "MS Gothic", "Osaka-Mono", monospace';
@@ -400,6 +400,7 @@ try {
 } finally {
   window.OffscreenCanvas = offscreenCanvas;
 }
+hideDrawingRows(terminal.element.querySelector(".xterm-accessibility-tree"));
 // (The session's start asked for the focus before there was a field.)
 terminal.focus();
 // xterm.js puts the field that takes the keys, and an input method's

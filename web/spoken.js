@@ -35,3 +35,26 @@ export function spokenText(screen) {
   }
   return told.join("\n");
 }
+
+// A row of the screen that only draws: a rule, or a box's border with
+// nothing inside it (a blank row is none: a screen reader says "blank").
+const DRAWS_ONLY = /^[\s\u00a0\u3000]*[*_=][\s\u00a0\u3000*_=]*$/u;
+export const onlyDraws = (row) => DRAWS_ONLY.test(row);
+
+// In browse mode a screen reader reads the terminal's rows as xterm.js lays
+// them out for it (`tree`, its accessibility tree): a row that only draws
+// is hidden there, as it is from what is told.
+export function hideDrawingRows(tree) {
+  const hide = () => {
+    for (const row of tree.children) {
+      const hidden = onlyDraws(row.textContent);
+      if (hidden && !row.hasAttribute("aria-hidden")) {
+        row.setAttribute("aria-hidden", "true");
+      } else if (!hidden && row.hasAttribute("aria-hidden")) {
+        row.removeAttribute("aria-hidden");
+      }
+    }
+  };
+  new MutationObserver(hide).observe(tree, { childList: true, subtree: true, characterData: true });
+  hide();
+}

@@ -206,7 +206,9 @@ return {spoken: document.getElementById('spoken').textContent,
         xterm: [...window.mirokante.terminal.element.querySelectorAll('[aria-live]')].map(
           (region) => [region.getAttribute('aria-live'), region.textContent]),
         label: keys.getAttribute('aria-label'),
-        description: described ? described.textContent : null};"""
+        description: described ? described.textContent : null,
+        rows: [...document.querySelectorAll('.xterm-accessibility-tree > div')].map(
+          (row) => [row.textContent, row.getAttribute('aria-hidden') === 'true'])};"""
 # What xterm.js says of itself in English, unless told otherwise.
 XTERM_ENGLISH = ("Too much output", "Terminal input")
 RULE_RUN = re.compile(r"[*_=]{4,}")
@@ -220,8 +222,9 @@ def unruled(text):
 def check_heard(driver, site):
     """A screen reader hears each screen once, in Japanese, without the
     rules that draw boxes: a result as its sentence, the long screens
-    whole; xterm.js's own regions are silent and say nothing in English;
-    the answer field is described by its way out."""
+    whole; in browse mode it reads no rule in the terminal's rows; xterm.js's
+    own regions are silent and say nothing in English; the answer field is
+    described by its way out."""
     failures = []
     url = site.url()
     steps = [("1", menu), ("1", height_prompt),
@@ -243,6 +246,13 @@ def check_heard(driver, site):
         where = f"after {typed!r}"
         if RULE_RUN.search(heard["spoken"]):
             failures.append(f"{where}: a rule is read out: {heard['spoken']!r}")
+        # In browse mode the terminal's rows are read as they stand: none
+        # that only draws a rule, and none with words hidden.
+        for text, hidden in heard["rows"]:
+            if not hidden and RULE_RUN.search(text):
+                failures.append(f"{where}: the row {text!r} is read in browse mode")
+            if hidden and unruled(text):
+                failures.append(f"{where}: the row {text!r} is hidden in browse mode")
         for live, text in heard["xterm"]:
             if live != "off" or any(english in text for english in XTERM_ENGLISH):
                 failures.append(f"{where}: xterm.js's region (aria-live={live}) says {text!r}")

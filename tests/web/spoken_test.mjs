@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import test from "node:test";
 
-import { spokenText } from "../../web/spoken.js";
+import { onlyDraws, spokenText } from "../../web/spoken.js";
 
 const CASES = [
   ["a result box", "\n" + " ".repeat(24) + "*".repeat(30) + "\n\u3000\u3000" + " ".repeat(10) +
@@ -34,3 +34,14 @@ for (const [what, screen, heard] of CASES) {
     assert.equal(spokenText(screen), heard);
   });
 }
+
+test("rows that only draw: rules and empty box rows, not text nor blank rows", () => {
+  for (const [row, draws] of [
+    ["*".repeat(74), true], ["_".repeat(51), true], ["=".repeat(40), true],
+    ["\u00a0".repeat(28) + "*" + " ".repeat(29) + "*", true], ["\u3000\u3000" + "*".repeat(30), true],
+    ["* ミロカンテ・ヨルスバ「β版」*", false], ["約 2 * 3 です", false], ["\u00a0", false], ["", false],
+    ["  ＜下の項目から番号を選んでください。＞", false],
+  ]) {
+    assert.equal(onlyDraws(row), draws, JSON.stringify(row));
+  }
+});
