@@ -3,14 +3,17 @@
 #pragma once
 
 #include "console/attributes.h"
+#include "console/boxed_row.h"
 #include "console/text.h"
 
+// The banner's box, its rows lined up with its rule (the compiler checks).
 inline constexpr Text BANNER_TOP_GAP = text<line_feeds<6>>;
-inline constexpr Text BANNER_RULE = text<spaces<28> + asterisks<31> + line_feeds<1>>;
-inline constexpr Text BANNER_BLANK_ROW = text<spaces<28> + "*" + spaces<29> + "*" + line_feeds<1>>;
+inline constexpr Text BANNER_RULE = box_rule<28, 31, 1>;
+inline constexpr Text BANNER_BLANK_ROW =
+    boxed_row<28, 31, spaces<28> + "*" + spaces<29> + "*" + line_feeds<1>>;
 inline constexpr Text BANNER_TITLE_ROW =
-    text<spaces<28> + "* ミロカンテ・ヨルスバ「β版」*" + line_feeds<1>>;
-inline constexpr Text BANNER_LAST_RULE = text<spaces<28> + asterisks<31> + line_feeds<2>>;
+    boxed_row<28, 31, spaces<28> + "* ミロカンテ・ヨルスバ「β版」*" + line_feeds<1>>;
+inline constexpr Text BANNER_LAST_RULE = box_rule<28, 31, 2>;
 
 inline constexpr Text START_QUESTION =
     text<spaces<2> + "起動させますか？" + spaces<2> + line_feeds<2>>;

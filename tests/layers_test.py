@@ -12,7 +12,7 @@ import tempfile
 import harness
 
 FILES = [
-    (r"console/(text|shift_jis_table|number_text|result_row|attributes|compile_fault)\.h",
+    (r"console/(text|shift_jis_table|number_text|result_row|boxed_row|attributes|compile_fault)\.h",
      "console_texts"),
     (r"console/number_reader\.(h|cpp)", "number_reader"),
     (r"console/(console\.(h|cpp)|platform\.h)", "console"),
