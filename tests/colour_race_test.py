@@ -23,7 +23,7 @@ import time
 import harness
 from expected_screens import COLOURED_LINES as COLOURED
 from expected_screens import answers, coloured_round_steps, continue_prompt, menu
-from harness import (catches, colour_name, colour_names, ended, is_stopped, quiet_terminal,
+from harness import (catches, colour_name, colour_names, colour_source, ended, is_stopped, quiet_terminal,
                      screen_lines, terminal_environment, wait_until, waiting)
 
 ROUNDS = 500
@@ -98,7 +98,7 @@ def race(program, stops, seed, rounds):
             coloured_seen += 1
             if seen != {COLOURED[text]}:
                 failures.append(f"{text!r} was shown in {colour_names(seen)}, not "
-                                f"{colour_name(COLOURED[text])}")
+                                f"{colour_name(COLOURED[text])}{colour_source(text)}")
     if coloured_seen < 100:
         failures.append(f"only {coloured_seen} coloured lines were seen")
     return failures

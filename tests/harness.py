@@ -4,6 +4,7 @@ colours of a transcript line by line, saying where two outputs first
 differ, and running a script's tests with its options."""
 import argparse
 import os
+import pathlib
 import pty
 import re
 import select
@@ -429,6 +430,8 @@ def first_difference(got, expected):
         difference += f"\n            {' ' * column}^ (column {column + 1})"
     if texts[0] is not None:
         difference += model_source(texts[0])
+        if texts[0] == texts[1] and expected[at][1] != got[at][1]:
+            difference += "\n " + colour_source(texts[0])
     return difference
 
 
@@ -462,8 +465,51 @@ def differing_line(got, expected):
 
 
 def model_source(line):
-    """Where an expected line comes from in the model, said for a failure:
-    the screens of expected_screens that hold it."""
+    """Where an expected line comes from, said for a failure: the screens of
+    the model (tests/expected_screens.py) that hold it, and the program's
+    constant that holds its text, the two places to mend."""
     from expected_screens import screens_holding
     names = screens_holding(line)
-    return f"\n  (expected from the model's {', '.join(names)})" if names else ""
+    if not names:
+        return ""
+    constant = program_constant(line)
+    return (f"\n  (expected from {' or '.join(names)} in tests/expected_screens.py"
+            + (f"; the program's {constant}" if constant else "") + ")")
+
+
+def colour_source(line):
+    """Where the colour of `line` is set, said for a failure: the model's
+    COLOURED_LINES, and the program's colour constant beside the text that
+    holds the line (ABOUT_COLOUR beside ABOUT_LINE_2)."""
+    said = " (its colour: COLOURED_LINES in tests/expected_screens.py"
+    constant = program_constant(line)
+    if constant:
+        name, _, header = constant.split(", ")[0].partition(" in ")
+        colour = name.split("_")[0] + "_COLOUR"
+        top = pathlib.Path(__file__).resolve().parent.parent
+        if re.search(rf"\b{colour}\b", (top / header).read_text(encoding="utf-8")):
+            said += f"; the program's {colour} in {header}"
+    return said + ")"
+
+
+# The program's texts, where a failure looks for the constant of a line.
+PROGRAM_TEXTS = ("menu/*_texts.h", "measures/*_texts.h", "menu/dialog.h")
+
+
+def program_constant(line):
+    """The program's constants whose texts hold `line`'s words (a text of the
+    source holds them between its counts of spaces and its number), as
+    "NAME in FILE", longest word first; or None."""
+    top = pathlib.Path(__file__).resolve().parent.parent
+    sources = [(header.relative_to(top), header.read_text(encoding="utf-8"))
+               for pattern in PROGRAM_TEXTS for header in sorted(top.glob(pattern))]
+    found = []
+    for word in sorted(re.findall(r"[^\s0-9%]{3,}", line), key=len, reverse=True):
+        for header, source in sources:
+            at = source.find(word)
+            names = re.findall(r"constexpr\s+[\w:<>]+\s+(\w+)\s*=", source[:at]) if at >= 0 else []
+            if names:
+                if f"{names[-1]} in {header}" not in found:
+                    found.append(f"{names[-1]} in {header}")
+                break
+    return ", ".join(found) or None

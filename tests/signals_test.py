@@ -22,7 +22,7 @@ import time
 
 import harness
 from expected_screens import COLOURED_LINES, answers, coloured_round_steps
-from harness import (SGR, catches, child_of, colour_name, colour_names, ended_or_reading,
+from harness import (SGR, catches, child_of, colour_name, colour_names, colour_source, ended_or_reading,
                      is_stopped, job_control_shell, proc_status, quiet_terminal, read_until,
                      screen_lines, signal_in_mask, status_within, terminal_environment,
                      wait_until, waiting)
@@ -108,7 +108,7 @@ def stop_and_continue(program, chance):
             coloured_seen += 1
             if seen != {wanted}:
                 return (f"SIGTSTP: after fg, {text.strip()!r} was shown in {colour_names(seen)}, "
-                        f"not {colour_name(wanted)}")
+                        f"not {colour_name(wanted)}{colour_source(text.strip())}")
     if coloured_seen == 0:
         return "SIGTSTP: no coloured line was seen"
     return None
