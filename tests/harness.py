@@ -435,10 +435,11 @@ def first_difference(got, expected):
     return difference
 
 
-def differing_line(got, expected):
+def differing_line(got, expected, names=("expected", "got")):
     """The first line where two outputs (bytes or text) differ, in two parts:
     where it is (its number, the column, the encoding and line ends), and
-    the line expected above the line that came, the column marked."""
+    the line expected above the line that came, the column marked (`names`:
+    what the two are called there)."""
     if isinstance(expected, bytes):
         expected_text, encoding = as_text(expected)
         got_text, _ = as_text(got, expected)
@@ -458,10 +459,11 @@ def differing_line(got, expected):
     column = display_columns(SGR.sub("", before))
     mark = display_columns(readable(before))
     source = model_source(SGR.sub("", expected_lines[line]) if line < len(expected_lines) else "")
+    width = max(map(len, names)) + 2
     return (f"differs at line {line + 1}, column {column + 1} ({encoding}, {ends} line ends)",
-            f"  expected: {wanted}\n"
-            f"  got:      {shown}\n"
-            f"            {' ' * mark}^{source}")
+            f"  {names[0] + ':':<{width}}{wanted}\n"
+            f"  {names[1] + ':':<{width}}{shown}\n"
+            f"  {' ' * width}{' ' * mark}^{source}")
 
 
 def model_source(line):

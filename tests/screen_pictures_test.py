@@ -1,12 +1,29 @@
 #!/usr/bin/python3
 """The pictures in docs/screens are the screens of the program as built: they
-are drawn again from it and must match the files byte for byte."""
+are drawn again from it and must match the files byte for byte. Where one
+does not, the failure shows the first line that differs, the kept file's
+above the one drawn now, and says to draw them again only where the
+program's screens are the model's (were they not, a redraw would keep a
+fault in the pictures)."""
 import pathlib
 import subprocess
 import sys
 import tempfile
 
 import harness
+import session_cases
+
+REDRAW = ("draw them again with: /usr/bin/python3 tools/screen_pictures.py "
+          "--program build/mirokante --out docs/screens")
+
+
+def screens_are_the_models():
+    """Whether the program shows the model's screens through every item
+    (the sessions test's every_item case)."""
+    typed, shown = session_cases.cases()["every_item"]
+    run = harness.run_program(harness.options.program, input=typed.encode("cp932"),
+                              stdout=subprocess.PIPE, timeout=120)
+    return run.returncode == 0 and run.stdout == shown.encode("cp932")
 
 
 class ScreenPictures(harness.TestCase):
@@ -28,12 +45,15 @@ class ScreenPictures(harness.TestCase):
             elif not (kept / name).exists():
                 failures.append(f"docs/screens/{name}: missing")
             elif (kept / name).read_bytes() != drawn[name]:
-                failures.append(f"docs/screens/{name} (expected: as the program draws it now) "
-                                + harness.first_difference((kept / name).read_bytes(),
-                                                           drawn[name]))
-        self.assert_no_failures(failures, "regenerate them with: /usr/bin/python3 "
-                                "tools/screen_pictures.py --program build/mirokante "
-                                "--out docs/screens")
+                where, lines = harness.differing_line(drawn[name], (kept / name).read_bytes(),
+                                                      ("kept", "drawn"))
+                failures.append(f"docs/screens/{name}: the kept picture and the one drawn now "
+                                f"{where.replace('differs', 'differ', 1)}\n{lines}")
+        if failures:
+            advice = (REDRAW if screens_are_the_models() else
+                      "the program's screens are not the model's (the sessions test says where): "
+                      "mend them first, then draw the pictures again")
+            self.assert_no_failures(failures, advice)
 
 
 if __name__ == "__main__":
