@@ -32,7 +32,12 @@ def run(command):
         status = process.wait()
     text = re.sub(rb"\x1b\[([0-9]*)C", lambda m: b" " * int(m.group(1) or 1), shown)
     text = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", text).replace(b"\r", b"")
-    sys.stdout.write(text.decode("utf-8", "replace")[-3000:])
+    # A probe writes what is not ASCII as \uXXXX, whatever the console's code
+    # page: read here as the characters it stands for.
+    text = re.sub(r"\\u([0-9A-F]{4})", lambda m: chr(int(m.group(1), 16)),
+                  text.decode("utf-8", "replace"))
+    sys.stdout.reconfigure(errors="backslashreplace")
+    sys.stdout.write(text[-3000:])
     return status
 
 
