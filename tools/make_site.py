@@ -97,9 +97,10 @@ def hashed_names(contents):
 
 def inlined(contents):
     """The entry page with each of INLINED in it, let run by its hash in the
-    page's Content-Security-Policy (which lets no other inline script run).
+    page's Content-Security-Policy (which lets no other inline script run),
+    and without its comments, which are for its readers in the source.
     `contents` is changed in place."""
-    page = contents[ENTRY].decode("utf-8")
+    page = re.sub(r"<!--.*?-->\n?", "", contents[ENTRY].decode("utf-8"), flags=re.DOTALL)
     for name in INLINED:
         script = contents.pop(name).decode("utf-8").strip()
         tag = f'<script src="{name}"></script>'

@@ -337,9 +337,11 @@ function keepForOffline() {
   if ("serviceWorker" in navigator && window.isSecureContext) {
     const loaded = () => navigator.serviceWorker.controller?.postMessage("loaded");
     loaded();
-    window.mirokante.kept = navigator.serviceWorker.register("service-worker.js")
-      .then((registration) => settledWithin(UPDATE_SETTLES_MS,
-        registration.update().then(() => handedOver(registration))))
+    // The whole of it bounded, the registering too: WebKit was also seen to
+    // leave register() pending, in two frames loading at once.
+    window.mirokante.kept = settledWithin(UPDATE_SETTLES_MS,
+      navigator.serviceWorker.register("service-worker.js")
+        .then((registration) => registration.update().then(() => handedOver(registration))))
       .then(loaded)
       .catch((error) => {
         console.info("the page is not kept for offline use:", error);
