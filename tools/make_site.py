@@ -6,6 +6,7 @@ changed to match), then the service worker with the list of every file and
 a cache named after the whole site's content.
 
     tools/make_site.py --parts PARTS --site SITE --worker web/service-worker.js
+    tools/make_site.py --undo --site SITE --parts PARTS   (the parts again, for tests)
 
 A name is one content for ever, so a page can only run the files of its
 own release: a mix of two releases is impossible, not merely unlikely.
@@ -114,12 +115,51 @@ def inlined(contents):
     contents[ENTRY] = page.encode("utf-8")
 
 
+def plain_name(name):
+    """A file's name without the hash of its content: page.0123456789ab.js
+    is page.js."""
+    return re.sub(r"\.[0-9a-f]{12}(\.[a-z]+)$", r"\1", name)
+
+
+def parts_of(site, parts):
+    """The parts a site was made of, written into the folder `parts` (what
+    this tool undoes, for a test to make another release from): each file
+    under its name before its content's hash, the others naming it so, and
+    the scripts the entry page holds files of their own again."""
+    files = [path.relative_to(site).as_posix() for path in site.rglob("*") if path.is_file()]
+    plain = {name: plain_name(name) for name in files if name != WORKER}
+    for name, plain_path in plain.items():
+        content = (site / name).read_bytes()
+        if name.endswith(TEXT):
+            text = content.decode("utf-8")
+            for other, other_plain in plain.items():
+                text = text.replace(pathlib.PurePosixPath(other).name,
+                                    pathlib.PurePosixPath(other_plain).name)
+            content = text.encode("utf-8")
+        (parts / plain_path).parent.mkdir(parents=True, exist_ok=True)
+        (parts / plain_path).write_bytes(content)
+    page = (parts / ENTRY).read_text(encoding="utf-8")
+    page = re.sub(r" 'sha256-[A-Za-z0-9+/=]+'", "", page)
+    for name, script in zip(INLINED, re.findall(r"<script>(.*?)</script>", page, re.S)):
+        (parts / name).write_text(script, encoding="utf-8")
+        page = page.replace(f"<script>{script}</script>", f'<script src="{name}"></script>')
+    (parts / ENTRY).write_text(page, encoding="utf-8")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--parts", "--site", "--worker"):
+    for option in ("--parts", "--site"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--worker", help="the service worker (required unless --undo)")
+    parser.add_argument("--undo", action="store_true",
+                        help="write the parts that SITE was made of into PARTS instead")
     args = parser.parse_args()
     parts, site = pathlib.Path(args.parts), pathlib.Path(args.site)
+    if args.undo:
+        parts_of(site, parts)
+        return 0
+    if not args.worker:
+        parser.error("--worker is needed")
     contents = {name: (parts / name).read_bytes() for name in files_of(parts) if name != WORKER}
     inlined(contents)
     names = hashed_names(contents)

@@ -4,7 +4,6 @@ the other each run whole, the newest by the third load; and a host where
 no service worker may run is served all the same."""
 import contextlib
 import pathlib
-import re
 import shutil
 import subprocess
 import sys
@@ -107,37 +106,18 @@ def check_refilled(driver, site):
 
 
 SOURCE = pathlib.Path(__file__).resolve().parent.parent.parent
-sys.path.insert(0, str(SOURCE / "tools"))
-from make_site import ENTRY, INLINED, TEXT  # noqa: E402  (the files that may name others)
+MAKE_SITE = SOURCE / "tools" / "make_site.py"
 
 
 def parts_of(site, parts):
-    """The parts a site was made of, in the folder `parts`: each file under
-    its name before its content's hash, and the others naming it so."""
-    site, parts = pathlib.Path(site), pathlib.Path(parts)
-    files = [path.relative_to(site).as_posix() for path in site.rglob("*") if path.is_file()]
-    plain = {name: plain_name(name) for name in files if name != "service-worker.js"}
-    for name, plain_path in plain.items():
-        content = (site / name).read_bytes()
-        if name.endswith(TEXT):
-            text = content.decode("utf-8")
-            for other, other_plain in plain.items():
-                text = text.replace(pathlib.PurePosixPath(other).name,
-                                    pathlib.PurePosixPath(other_plain).name)
-            content = text.encode("utf-8")
-        (parts / plain_path).parent.mkdir(parents=True, exist_ok=True)
-        (parts / plain_path).write_bytes(content)
-    # The scripts the entry page holds, files of their own again.
-    page = (parts / ENTRY).read_text(encoding="utf-8")
-    page = re.sub(r" 'sha256-[A-Za-z0-9+/=]+'", "", page)
-    for name, script in zip(INLINED, re.findall(r"<script>(.*?)</script>", page, re.S)):
-        (parts / name).write_text(script, encoding="utf-8")
-        page = page.replace(f"<script>{script}</script>", f'<script src="{name}"></script>')
-    (parts / ENTRY).write_text(page, encoding="utf-8")
+    """The parts a site was made of, in the folder `parts`, as the tool that
+    made it gives them back."""
+    subprocess.run([sys.executable, str(MAKE_SITE), "--undo", "--site", str(site), "--parts",
+                    str(parts)], check=True)
 
 
 def built(parts, site):
-    subprocess.run([sys.executable, str(SOURCE / "tools" / "make_site.py"), "--parts", str(parts),
+    subprocess.run([sys.executable, str(MAKE_SITE), "--parts", str(parts),
                     "--site", str(site), "--worker", str(SOURCE / "web" / "service-worker.js")],
                    check=True)
     return {path.relative_to(site).as_posix() for path in pathlib.Path(site).rglob("*")
