@@ -117,7 +117,7 @@ check "web zip: one folder with index.html and xterm.js's licence at its top, ho
 import hashlib, json, pathlib, re, sys
 folder = pathlib.Path(sys.argv[1])
 worker = (folder / "service-worker.js").read_text(encoding="utf-8")
-listed = set(json.loads(re.search(r"^const FILES = (.*);$", worker, re.M)[1]))
+listed = set(json.loads(re.search(r"\bFILES\s*=\s*(\[[^]]*\])", worker)[1]))
 found = {path.relative_to(folder).as_posix() for path in folder.rglob("*") if path.is_file()}
 hashed = [m for m in map(re.compile(r"(.*)\.([0-9a-f]{12})(\.[a-z]+)").fullmatch, found) if m]
 wrong = [m[0] for m in hashed
