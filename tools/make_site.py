@@ -126,8 +126,7 @@ def parts_of(site, parts):
     this tool undoes, for a test to make another release from): each file
     under its name before its content's hash, the others naming it so, and
     the scripts the entry page holds files of their own again."""
-    files = [path.relative_to(site).as_posix() for path in site.rglob("*") if path.is_file()]
-    plain = {name: plain_name(name) for name in files if name != WORKER}
+    plain = {name: plain_name(name) for name in files_of(site) if name != WORKER}
     for name, plain_path in plain.items():
         content = (site / name).read_bytes()
         if name.endswith(TEXT):

@@ -172,9 +172,10 @@ function knownDensity() {
   }
 }
 
+// `known` as JSON.
 function keepDensity(known) {
   try {
-    localStorage.setItem(KNOWN_DENSITY, JSON.stringify(known));
+    localStorage.setItem(KNOWN_DENSITY, known);
   } catch {
     // Storage refused: a zoom at the next load is not known.
   }
@@ -187,14 +188,14 @@ function createFirefoxZoom() {
   const read = firefoxZoomAtLoad({ devicePixelRatio: window.devicePixelRatio,
     screen: window.screen, known: knownDensity() });
   let kept = JSON.stringify(read.known);
-  keepDensity(read.known);
+  keepDensity(kept);
   return {
     zoom: read.zoom,
     seen(zoom, ratio) {
       const known = JSON.stringify({ screen: deviceScreen(window.screen, ratio), density: ratio / zoom });
       if (known !== kept) {
         kept = known;
-        keepDensity(JSON.parse(known));
+        keepDensity(known);
       }
     },
   };
