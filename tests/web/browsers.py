@@ -180,21 +180,29 @@ def chromium(*flags, windowed=False):
         options.add_argument(flag)
     options.add_argument("--window-position=0,0" if windowed else "--headless")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    display = Display() if windowed else None
-    if display:
-        os.environ["DISPLAY"] = display.name
-    try:
-        driver = webdriver.Chrome(
+
+    def start(_):
+        return webdriver.Chrome(
             service=Service(os.environ.get("CHROMEDRIVER", "/usr/bin/chromedriver")),
             options=options)
-    except BaseException:
-        if display:
-            display.close()
-        raise
+    driver = in_own_display(start) if windowed else start(None)
     driver.windowed = windowed
-    if display:
-        closing_with(driver, display)
     return with_script_time(driver)
+
+
+def in_own_display(start):
+    """The browser that start(display) starts in an Xvfb display of its
+    own (`display` its name), which closes as the driver quits, or at once
+    where the browser does not start."""
+    display = Display()
+    os.environ["DISPLAY"] = display.name
+    try:
+        driver = start(display.name)
+    except BaseException:
+        display.close()
+        raise
+    closing_with(driver, display)
+    return driver
 
 
 def closing_with(driver, display):
@@ -227,16 +235,12 @@ class Display:
 
 def webkit():
     from selenium.webdriver.webkitgtk.options import Options
-    display = Display()
-    os.environ["DISPLAY"] = display.name
     options = Options()
     options.binary_location = os.environ.get("MINIBROWSER", MINIBROWSER)
     options.add_argument("--automation")
-    driver = webdriver.WebKitGTK(
+    return with_script_time(in_own_display(lambda _: webdriver.WebKitGTK(
         executable_path=os.environ.get("WEBKITWEBDRIVER", "/usr/bin/WebKitWebDriver"),
-        options=options)
-    closing_with(driver, display)
-    return with_script_time(driver)
+        options=options)))
 
 
 # The engines that the cases run in, and those that only Chromium's own
@@ -254,15 +258,7 @@ def firefox(windowed=False, preferences=None):
     from firefox import Firefox
     if not windowed:
         return Firefox(preferences=preferences)
-    display = Display()
-    os.environ["DISPLAY"] = display.name
-    try:
-        driver = Firefox(display.name, preferences)
-    except BaseException:
-        display.close()
-        raise
-    closing_with(driver, display)
-    return driver
+    return in_own_display(lambda display: Firefox(display, preferences))
 
 
 def browser(engine="chromium", windowed=False, firefox_preferences=None):
