@@ -10,6 +10,7 @@ ignored (`trap '' INT`, as nohup does for SIGHUP) stays ignored.
     signals_test.py [Signals.test_INT|TERM|HUP|QUIT|TSTP|held_stops|background|ignored]
                     --program build/mirokante [--seed N]
 """
+import fcntl
 import os
 import shlex
 import random
@@ -17,7 +18,9 @@ import re
 import resource
 import signal
 import subprocess
+import struct
 import sys
+import termios
 import time
 
 import harness
@@ -43,6 +46,12 @@ def sequences(shown):
     return SGR.findall(shown.decode("utf-8", "replace"))
 
 
+def unread(primary):
+    """The bytes the program has written to the terminal that no one has
+    read yet."""
+    return struct.unpack("i", fcntl.ioctl(primary, termios.FIONREAD, b"\0" * 4))[0]
+
+
 def one_try(program, signal_number, chance):
     name = signal.Signals(signal_number).name
     primary, secondary = quiet_terminal()
@@ -52,8 +61,12 @@ def one_try(program, signal_number, chance):
     os.close(secondary)
     os.write(primary, TYPED)
     # The reader stops reading; the program fills the terminal and waits in
-    # a write, then the signal comes a moment later.
-    if not wait_until(lambda: catches(process.pid, signal_number) and waiting(process.pid), 10):
+    # a write, then the signal comes a moment later. Its output is there
+    # first: under qemu-user the emulator catches every signal and sleeps
+    # while it starts, so that it looked caught and waiting before the
+    # program had written anything.
+    if not wait_until(lambda: unread(primary) > 0 and catches(process.pid, signal_number)
+                      and waiting(process.pid), 10):
         process.kill()
         return f"{name}: the program never caught it while it waited to write"
     time.sleep(chance.random() * 0.05)
