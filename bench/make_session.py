@@ -6,12 +6,11 @@ import pathlib
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests"))
-from expected_screens import (average_weight_steps, coloured_round_steps,  # noqa: E402
-                              daily_calories_steps, obesity_steps)
+from expected_screens import (about_steps, average_weight_steps,  # noqa: E402
+                              daily_calories_steps, obesity_steps, version_steps)
 
-# The menu codes of the two information screens, and the answer that goes
-# back to the menu from a screen.
-ABOUT, BACK, VERSION, _ = (typed for typed, _ in coloured_round_steps())
+# The answer that goes back to the menu from a screen.
+BACK = "1"
 
 
 def typed(steps):
@@ -35,9 +34,9 @@ def session(items):
         elif kind == 2:
             lines += typed(obesity_steps(height, 40 + i % 60)) + ["x" if i % 13 == 2 else BACK]
         elif kind == 3:
-            lines += [VERSION, BACK]
+            lines += typed(version_steps()) + [BACK]
         else:
-            lines += [ABOUT, BACK]
+            lines += typed(about_steps()) + [BACK]
     lines.append("0")
     return "\n".join(lines) + "\n"
 

@@ -29,8 +29,8 @@ from harness import (catches, colour_name, colour_names, colour_source, ended, i
 ROUNDS = 500
 # Lines that must be shown in the terminal's own colour.
 PLAIN = {line.strip() for line in (menu + continue_prompt(1)).splitlines() if line.strip()}
-# One line of typed answers: the about screen and the version screen, each
-# with its continue answer, again and again.
+# One line of typed answers: the coloured screens (the version and the about
+# screens), each with its continue answer, again and again.
 SCREENS_AHEAD = answers(coloured_round_steps()).encode() * 100 + b"\r"
 
 

@@ -1,11 +1,14 @@
 """The tests' own model of the program: every screen as the program must
 write it, transcribed on its own from the layout (counts of spaces,
 asterisks, underscores and line feeds), apart from the C++ sources; the
-arithmetic with its constants; and the session that visits every screen.
-The other tests take their screens and numbers from here."""
+arithmetic with its constants; the menu's items, each once (ITEMS); and the
+sessions made from them that visit every screen. The other tests take their
+screens, numbers and items from here."""
 
+import dataclasses
 import pathlib
 import re
+import typing
 
 IDEOGRAPHIC_SPACE = "\u3000"
 # The version, where the program takes it from: project() in CMakeLists.txt.
@@ -72,20 +75,6 @@ banner = (line_feeds(6)
 start_question = (spaces(2) + "起動させますか？" + spaces(2) + line_feeds(2)
                   + spaces(2) + "続行なら「1」を終了なら「00」を入力してください。" + line_feeds(1))
 
-# The menu's labels, by their codes.
-MENU_LABELS = {1: "1. 平均体重を求める", 2: "2.一日の消費カロリーを求める", 3: "3. 肥満度を求める",
-               11: "11. バージョン情報", 22: "22.このソフトについて", 0: "00.アプリケーションの終了"}
-
-menu = (spaces(2) + "＜下の項目から番号を選んでください。＞" + line_feeds(1)
-        + rule(74) + line_feeds(1)
-        + spaces(7) + MENU_LABELS[1] + spaces(1) + IDEOGRAPHIC_SPACE + spaces(3) + MENU_LABELS[2]
-        + line_feeds(1)
-        + spaces(7) + MENU_LABELS[3] + line_feeds(2)
-        + spaces(7) + MENU_LABELS[11] + spaces(7) + MENU_LABELS[22] + spaces(6) + line_feeds(2)
-        + spaces(7) + MENU_LABELS[0] + line_feeds(1)
-        + rule(74) + line_feeds(1)
-        + line_feeds(10))
-
 quit_text = "アプリケーションを終了します。" + line_feeds(1)
 declined_text = "アプリケーションを終了しました。" + line_feeds(1)
 not_a_number_hint = "半角の整数で入力してください。" + line_feeds(1)
@@ -118,122 +107,213 @@ def box(indent, width, row):
             + spaces(indent) + rule(width) + line_feeds(12))
 
 
+@dataclasses.dataclass(frozen=True)
+class Box:
+    """A result box of `indent` spaces and `width` asterisks around the row
+    that `row(number)` writes, which ends where the rule does for each of
+    the numbers `lined_up` (None: the row it writes without a number)."""
+    indent: int
+    width: int
+    row: typing.Callable
+    lined_up: tuple
+
+    def drawn(self, number):
+        return box(self.indent, self.width, self.row(number))
+
+
+AVERAGE_WEIGHT_BOX = Box(24, 30, lambda kilograms: (IDEOGRAPHIC_SPACE * 7 + spaces(10)
+                                                    + f"*平均体重はおよそ {kilograms} kgです。*"),
+                         lined_up=(60,))
+DAILY_CALORIES_BOX = Box(24, 49, lambda kilocalories: (
+    spaces(24) + f"* 一日の基本的な消費カロリーは約 {kilocalories} Kcalです。*"), lined_up=(1907,))
+OBESITY_BOX = Box(28, 32, lambda percent: spaces(28) + (
+    f"*あなたの肥満度は約 {percent} ％です。*" if percent is not None
+    else "*身長が低すぎて求められません。*"), lined_up=(22, None))
+
+
 def average_weight_box(kilograms):
-    return box(24, 30, IDEOGRAPHIC_SPACE * 7 + spaces(10) + f"*平均体重はおよそ {kilograms} kgです。*")
+    return AVERAGE_WEIGHT_BOX.drawn(kilograms)
 
 
 def daily_calories_box(kilocalories):
-    return box(24, 49, spaces(24) + f"* 一日の基本的な消費カロリーは約 {kilocalories} Kcalです。*")
+    return DAILY_CALORIES_BOX.drawn(kilocalories)
 
 
 def obesity_box(percent):
-    row = (f"*あなたの肥満度は約 {percent} ％です。*" if percent is not None
-           else "*身長が低すぎて求められません。*")
-    return box(28, 32, spaces(28) + row)
+    return OBESITY_BOX.drawn(percent)
 
 
-# --- Whole items: what the program writes from the item's code to its
-# continue prompt.
-
-def average_weight_item(height):
-    return height_prompt + average_weight_box(average_weight(height)) + continue_prompt(2)
-
-
-def daily_calories_item(height):
-    return height_prompt + daily_calories_box(daily_calories(height)) + continue_prompt(2)
-
-
-def obesity_item(height, weight):
-    return (obesity_height_prompt + weight_prompt + obesity_box(obesity_degree(height, weight))
-            + continue_prompt(2))
-
-
-version_item = version + continue_prompt(5)
-about_item = about + continue_prompt(3)
-
-# The colours of the coloured screens, as ANSI foreground numbers.
+# The colours of the coloured screens, as ANSI foreground numbers, by the
+# program's names for them.
 CYAN = 36
 DARK_YELLOW = 33
-
-
-# The lines of the coloured screens, each with the colour it is shown in.
-COLOURED_LINES = {line.strip(): colour for colour, screen in ((CYAN, about), (DARK_YELLOW, version))
-                  for line in screen.splitlines() if line.strip()}
+BANNER_COLOUR = CYAN
+VERSION_COLOUR = DARK_YELLOW
+ABOUT_COLOUR = CYAN
 
 
 def plain(colour, screen):
     return screen
 
 
-# Steps of a session from the menu: what is typed (None for nothing), then
-# what must have appeared before the next answer.
+# Steps from the menu: what is typed (None for nothing), then what must have
+# appeared before the next answer. `in_colour(colour, screen)` writes a
+# coloured screen as it is shown.
 
-def average_weight_steps(height):
+def average_weight_steps(height, in_colour=plain):
     return [("1", height_prompt),
             (str(height), average_weight_box(average_weight(height)) + continue_prompt(2))]
 
 
-def daily_calories_steps(height):
+def daily_calories_steps(height, in_colour=plain):
     return [("2", height_prompt),
             (str(height), daily_calories_box(daily_calories(height)) + continue_prompt(2))]
 
 
-def obesity_steps(height, weight):
+def obesity_steps(height, weight, in_colour=plain):
     return [("3", obesity_height_prompt), (str(height), weight_prompt),
             (str(weight), obesity_box(obesity_degree(height, weight)) + continue_prompt(2))]
 
 
+def version_steps(in_colour=plain):
+    return [("11", in_colour(VERSION_COLOUR, version) + continue_prompt(5))]
+
+
+def about_steps(in_colour=plain):
+    return [("22", in_colour(ABOUT_COLOUR, about) + continue_prompt(3))]
+
+
+# --- The menu's items, each once, in the menu's order. Every test that
+# visits the items, the pictures, the boxes the page is measured at and the
+# colours looked for take them from here; menu_items_test checks this
+# table against the program's MENU_ITEMS and says what an item lacks.
+
+@dataclasses.dataclass(frozen=True)
+class Item:
+    code: int
+    label: str  # as the menu shows it
+    steps: typing.Callable  # steps(*figures, in_colour=plain), from the menu
+    figures: tuple  # what the tour of every screen and the pictures answer
+    other_figures: tuple  # what the every_item session answers
+    case: str  # its own session in tests/session_cases.py
+    screen: str  # the name of its screen, as NAMED_SCREENS and failures give it
+    shows: str  # that screen (a result box with its number as 0)
+    picture: str  # docs/screens/<picture>.svg, drawn by tools/screen_pictures.py
+    colour: typing.Optional[int] = None  # the colour of `shows`, if any
+    box: typing.Optional[Box] = None  # its result box, if any
+
+
+ITEMS = (
+    Item(1, "1. 平均体重を求める", average_weight_steps, (170,), (180,), "average_weight",
+         "average_weight_box", average_weight_box(0), "average_weight", box=AVERAGE_WEIGHT_BOX),
+    Item(2, "2.一日の消費カロリーを求める", daily_calories_steps, (170,), (150,), "daily_calories",
+         "daily_calories_box", daily_calories_box(0), "daily_calories", box=DAILY_CALORIES_BOX),
+    Item(3, "3. 肥満度を求める", obesity_steps, (170, 65), (160, 53), "obesity_degree",
+         "obesity_box", obesity_box(0), "obesity_degree", box=OBESITY_BOX),
+    Item(11, "11. バージョン情報", version_steps, (), (), "version_info_twice",
+         "version", version, "version", colour=VERSION_COLOUR),
+    Item(22, "22.このソフトについて", about_steps, (), (), "about",
+         "about", about, "about", colour=ABOUT_COLOUR),
+)
+# Quitting, the menu's last row: an item with no screen.
+MENU_QUIT = 0
+QUIT_LABEL = "00.アプリケーションの終了"
+
+# The menu's labels, by their codes.
+MENU_LABELS = {**{item.code: item.label for item in ITEMS}, MENU_QUIT: QUIT_LABEL}
+
+
+def label_of(code):
+    return MENU_LABELS[code]
+
+
+def item_of(code):
+    return next(item for item in ITEMS if item.code == code)
+
+
+menu = (spaces(2) + "＜下の項目から番号を選んでください。＞" + line_feeds(1)
+        + rule(74) + line_feeds(1)
+        + spaces(7) + label_of(1) + spaces(1) + IDEOGRAPHIC_SPACE + spaces(3) + label_of(2)
+        + line_feeds(1)
+        + spaces(7) + label_of(3) + line_feeds(2)
+        + spaces(7) + label_of(11) + spaces(7) + label_of(22) + spaces(6) + line_feeds(2)
+        + spaces(7) + label_of(0) + line_feeds(1)
+        + rule(74) + line_feeds(1)
+        + line_feeds(10))
+
+
+def item_shown(item, *figures, in_colour=plain):
+    """What the program writes for `item` from its code to its continue
+    prompt, answered with `figures`."""
+    return "".join(shown for _, shown in item.steps(*figures, in_colour=in_colour))
+
+
+# --- Whole items: what the program writes from the item's code to its
+# continue prompt.
+
+def average_weight_item(height):
+    return item_shown(item_of(1), height)
+
+
+def daily_calories_item(height):
+    return item_shown(item_of(2), height)
+
+
+def obesity_item(height, weight):
+    return item_shown(item_of(3), height, weight)
+
+
+version_item = item_shown(item_of(11))
+about_item = item_shown(item_of(22))
+
+
+# The lines of the coloured screens, each with the colour it is shown in.
+COLOURED_SCREENS = ((BANNER_COLOUR, banner), *((item.colour, item.shows) for item in ITEMS if item.colour))
+COLOURED_LINES = {line.strip(): colour for colour, screen in COLOURED_SCREENS
+                  for line in screen.splitlines() if line.strip()}
+
+
 def every_screen_steps(in_colour=plain):
-    """A session through every screen, an answer at a time.
-    `in_colour(colour, screen)` writes a coloured screen as it is shown."""
+    """A session through every screen, an answer at a time: every item in
+    the menu's order, answered with its `figures`, and back to the menu."""
     back = ("1", menu)
-    return [(None, in_colour(CYAN, banner) + start_question),
-            ("1", menu), ("11", in_colour(DARK_YELLOW, version) + continue_prompt(5)),
-            back, ("22", in_colour(CYAN, about) + continue_prompt(3)),
-            back, *average_weight_steps(170),
-            back, *daily_calories_steps(160),
-            back, *obesity_steps(170, 65),
-            back, ("0", quit_text)]
+    steps = [(None, in_colour(BANNER_COLOUR, banner) + start_question), ("1", menu)]
+    for item in ITEMS:
+        steps += [*item.steps(*item.figures, in_colour=in_colour), back]
+    return steps + [("0", quit_text)]
 
 
-# The session that tools/screen_pictures.py draws the pictures of
-# docs/screens/ from. Each step: what is typed (None for nothing), what the
-# output then ends with once the program waits again (a part of a screen
-# above, after the echo of the answer and before any colour), and the
-# picture it makes (None for none).
-PICTURE_STEPS = [
-    (None, start_question, "title"),
-    ("1", menu, "menu"),
-    ("1", height_prompt, None),
-    ("170", average_weight_box(average_weight(170)) + continue_prompt(2),
-     "average_weight"),
-    ("1", menu, None),
-    ("2", height_prompt, None),
-    ("170", daily_calories_box(daily_calories(170)) + continue_prompt(2),
-     "daily_calories"),
-    ("1", menu, None),
-    ("3", obesity_height_prompt, None),
-    ("170", weight_prompt, None),
-    ("65", obesity_box(obesity_degree(170, 65)) + continue_prompt(2),
-     "obesity_degree"),
-    ("1", menu, None),
-    ("11", continue_prompt(5), "version"),
-    ("1", menu, None),
-    ("22", continue_prompt(3), "about"),
-    ("1", menu, None),
-    ("0", quit_text, "quit"),
-]
+def nothing(colour, screen):
+    return ""
+
+
+def picture_steps():
+    """The session that tools/screen_pictures.py draws the pictures of
+    docs/screens/ from: every_screen_steps' own. Each step: what is typed
+    (None for nothing), what the output then ends with once the program
+    waits again (a part of a screen above, after the echo of the answer and
+    before any colour), and the picture it makes (None for none)."""
+    steps = [(None, start_question, "title"), ("1", menu, "menu")]
+    for item in ITEMS:
+        *before, (typed, last) = item.steps(*item.figures, in_colour=nothing)
+        steps += [(*step, None) for step in before]
+        steps += [(typed, last, item.picture), ("1", menu, None)]
+    return steps + [("0", quit_text, "quit")]
+
+
+PICTURE_STEPS = picture_steps()
 
 
 # The model's screens by name, for a failure to say where the line it
-# expected comes from; a result box with its number as any number.
+# expected comes from; a result box with each of its rows, its number as any
+# number.
 NAMED_SCREENS = {
     "banner": banner, "start_question": start_question, "menu": menu, "quit_text": quit_text,
     "declined_text": declined_text, "not_a_number_hint": not_a_number_hint,
-    "continue_prompt": continue_prompt(1), "version": version, "about": about,
-    "height_prompt": height_prompt, "weight_prompt": weight_prompt,
-    "average_weight_box": average_weight_box(0), "daily_calories_box": daily_calories_box(0),
-    "obesity_box": obesity_box(0)}
+    "continue_prompt": continue_prompt(1), "height_prompt": height_prompt,
+    "weight_prompt": weight_prompt,
+    **{item.screen: item.shows + "".join(item.box.drawn(number) for number in item.box.lined_up)
+       if item.box else item.shows for item in ITEMS}}
 
 
 def screens_holding(line):
@@ -255,9 +335,10 @@ def menu_round_steps():
 
 
 def coloured_round_steps():
-    """From the menu, the two coloured screens (about, then version), each
-    answered back to the menu."""
-    return [("22", about_item), ("1", menu), ("11", version_item), ("1", menu)]
+    """From the menu, each item shown in a colour, answered back to the
+    menu."""
+    return [step for item in ITEMS if item.colour
+            for step in (*item.steps(*item.figures), ("1", menu))]
 
 
 def answers(steps, after=" "):

@@ -2,6 +2,7 @@
 terminal without echo, waiting on the process's own state, reading the
 colours of a transcript line by line, saying where two outputs first
 differ, and running a script's tests with its options."""
+import difflib
 import argparse
 import os
 import pathlib
@@ -429,7 +430,7 @@ def first_difference(got, expected):
         column = display_columns(texts[0][:first_mismatch(texts[1], texts[0])])
         difference += f"\n            {' ' * column}^ (column {column + 1})"
     if texts[0] is not None:
-        difference += model_source(texts[0])
+        difference += model_source(texts[0], texts[1])
         if texts[0] == texts[1] and expected[at][1] != got[at][1]:
             difference += "\n " + colour_source(texts[0])
     return difference
@@ -458,7 +459,8 @@ def differing_line(got, expected, names=("expected", "got")):
         before = expected_lines[line][:first_mismatch(got_lines[line], expected_lines[line])]
     column = display_columns(SGR.sub("", before))
     mark = display_columns(readable(before))
-    source = model_source(SGR.sub("", expected_lines[line]) if line < len(expected_lines) else "")
+    source = model_source(SGR.sub("", expected_lines[line]) if line < len(expected_lines) else "",
+                          SGR.sub("", got_lines[line]) if line < len(got_lines) else None)
     width = max(map(len, names)) + 2
     return (f"differs at line {line + 1}, column {column + 1} ({encoding}, {ends} line ends)",
             f"  {names[0] + ':':<{width}}{wanted}\n"
@@ -466,32 +468,35 @@ def differing_line(got, expected, names=("expected", "got")):
             f"  {' ' * width}{' ' * mark}^{source}")
 
 
-def model_source(line):
+def model_source(line, got=None):
     """Where an expected line comes from, said for a failure: the screens of
     the model (tests/expected_screens.py) that hold it, and the program's
-    constant that holds its text, the two places to mend."""
+    constant that holds its text, the two places to mend. The constant is
+    looked for by the line that came (`got`) where that is the same row
+    written a little otherwise, as it is the program's text as it stands."""
     from expected_screens import screens_holding
     names = screens_holding(line)
     if not names:
         return ""
-    constant = program_constant(line)
+    same_row = got and difflib.SequenceMatcher(None, line, got).ratio() >= 0.8
+    constant = (same_row and program_constant(got)) or program_constant(line)
     return (f"\n  (expected from {' or '.join(names)} in tests/expected_screens.py"
             + (f"; the program's {constant}" if constant else "") + ")")
 
 
 def colour_source(line):
-    """Where the colour of `line` is set, said for a failure: the model's
-    COLOURED_LINES, and the program's colour constant beside the text that
-    holds the line (ABOUT_COLOUR beside ABOUT_LINE_2)."""
-    said = " (its colour: COLOURED_LINES in tests/expected_screens.py"
+    """Where the colour of `line` is set, said for a failure: the colour
+    constant beside the program's text that holds the line (ABOUT_COLOUR
+    beside ABOUT_LINE_2), which the model (tests/expected_screens.py) names
+    the same, or the model's COLOURED_LINES where there is none."""
     constant = program_constant(line)
     if constant:
         name, _, header = constant.split(", ")[0].partition(" in ")
         colour = name.split("_")[0] + "_COLOUR"
         top = pathlib.Path(__file__).resolve().parent.parent
         if re.search(rf"\b{colour}\b", (top / header).read_text(encoding="utf-8")):
-            said += f"; the program's {colour} in {header}"
-    return said + ")"
+            return f" (its colour: {colour} in tests/expected_screens.py and in {header})"
+    return " (its colour: COLOURED_LINES in tests/expected_screens.py)"
 
 
 # The program's texts, where a failure looks for the constant of a line.
@@ -505,12 +510,15 @@ def program_constant(line):
     top = pathlib.Path(__file__).resolve().parent.parent
     sources = [(header.relative_to(top), header.read_text(encoding="utf-8"))
                for pattern in PROGRAM_TEXTS for header in sorted(top.glob(pattern))]
-    found = []
+    found, texts = [], []
     for word in sorted(re.findall(r"[^\s0-9%]{3,}", line), key=len, reverse=True):
+        if any(word in text for text in texts):
+            continue  # in a constant found already
         for header, source in sources:
             at = source.find(word)
             names = re.findall(r"constexpr\s+[\w:<>]+\s+(\w+)\s*=", source[:at]) if at >= 0 else []
             if names:
+                texts.append(source[source.rfind(names[-1], 0, at):source.find(";", at)])
                 if f"{names[-1]} in {header}" not in found:
                     found.append(f"{names[-1]} in {header}")
                 break

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Runs a command in a pseudo-terminal of 120 x 200 characters, so that a
+"""Runs a command in a pseudo-terminal of 400 x 200 characters, so that a
 Windows program under Wine gets a real console, prints what it showed
-(escape sequences removed) and ends with its exit status."""
+(escape sequences removed) and ends with its exit status. The console is as
+wide as that so that a probe's row, each character other than ASCII
+written as six, is never wrapped: Wine breaks a line at the console's
+width, and an escape cut there could not be read back."""
 import fcntl
 import os
 import pty
@@ -19,7 +22,7 @@ TIMEOUT = 120
 def run(command):
     """Runs `command` so; its exit status."""
     primary, secondary = pty.openpty()
-    fcntl.ioctl(secondary, termios.TIOCSWINSZ, struct.pack("HHHH", 200, 120, 0, 0))
+    fcntl.ioctl(secondary, termios.TIOCSWINSZ, struct.pack("HHHH", 200, 400, 0, 0))
     process = subprocess.Popen(command, stdin=secondary, stdout=secondary,
                                stderr=secondary)
     os.close(secondary)

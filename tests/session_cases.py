@@ -2,9 +2,10 @@
 program must write in answer, all made from the model in expected_screens.py,
 so that a change of a screen is made there once and every case follows."""
 import expected_screens as screens
-from expected_screens import (about_item, average_weight_item, banner, daily_calories_item,
-                              declined_text, menu, not_a_number_hint, obesity_item, quit_text,
-                              start_question, version_item)
+from expected_screens import (about_item, answers, average_weight_item, banner,
+                              daily_calories_item, declined_text, item_shown, menu,
+                              not_a_number_hint, obesity_item, quit_text, start_question,
+                              version_item)
 
 START = banner + start_question
 LARGEST, SMALLEST = 2**31 - 1, -2**31
@@ -66,9 +67,10 @@ def measure_cases():
                                    items(obesity_item(22, 60), obesity_item(-22, 60))),
         "version_info_twice": ("1\n11\n1\n11\n1\n0\n", items(version_item, version_item)),
         "about": ("1\n22\n1\n0\n", items(about_item)),
-        "every_item": ("1\n1\n180\n1\n2\n150\n1\n3\n160\n53\n1\n11\n1\n22\n1\n0\n",
-                       items(average_weight_item(180), daily_calories_item(150),
-                             obesity_item(160, 53), version_item, about_item)),
+        # Every item of the model's ITEMS, with its other figures.
+        "every_item": ("1\n" + "".join(answers(item.steps(*item.other_figures), "\n") + "1\n"
+                                       for item in screens.ITEMS) + "0\n",
+                       items(*(item_shown(item, *item.other_figures) for item in screens.ITEMS))),
     }
 
 

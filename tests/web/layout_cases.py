@@ -11,8 +11,7 @@ import re
 import subprocess
 import time
 
-from expected_screens import (TITLE, average_weight_steps, daily_calories_steps,
-                              every_screen_steps, menu, obesity_steps, quit_text)
+from expected_screens import ITEMS, TITLE, average_weight_steps, every_screen_steps, menu, quit_text
 from harness import first_difference, wait_until
 
 from browsers import CHROMIUM_ONLY, EVERY_ENGINE, emulate, is_chromium
@@ -253,11 +252,15 @@ def right_edges(driver, text):
             return edges, rows_at["cellWidth"]
 
 
-# The row of each box, by a text in it: the banner and the three results.
+def words_before_number(item):
+    """The words of `item`'s result row before its number."""
+    return item.box.row(0).split(" 0 ")[0].strip(" \u3000*")
+
+
+# The row of each box, by a text in it: the banner and every item's result.
 BOXES = (("the banner", TITLE, []),
-         ("the average weight", "平均体重は", [("1", menu), *average_weight_steps(170)]),
-         ("the daily calories", "消費カロリー", [("1", menu), *daily_calories_steps(170)]),
-         ("the obesity degree", "肥満度は", [("1", menu), *obesity_steps(170, 65)]))
+         *((f"the {item.picture.replace('_', ' ')}", words_before_number(item),
+            [("1", menu), *item.steps(*item.figures)]) for item in ITEMS if item.box))
 
 
 def check_alignment(driver, site):

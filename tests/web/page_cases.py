@@ -8,10 +8,10 @@ its manifest."""
 import pathlib
 import re
 
-from expected_screens import (MENU_LABELS, TITLE, VERSION, about, average_weight,
-                              average_weight_box, continue_prompt, height_prompt, menu,
-                              quit_text, version)
-from harness import first_difference, wait_until
+from expected_screens import (COLOURED_LINES, MENU_LABELS, TITLE, about, average_weight,
+                              average_weight_box, banner, continue_prompt, height_prompt, menu,
+                              quit_text, version, version_steps)
+from harness import colour_source, display_columns, first_difference, wait_until
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -39,16 +39,26 @@ for (let y = 0; y < buffer.length; y++) {
 return null;""", text, column)
 
 
+def palette_colour(line):
+    """The palette colour xterm.js gives a line of the model's: the ANSI
+    colour of COLOURED_LINES as its index (cyan, 36, is 6), -1 where the
+    line is plain."""
+    ansi = COLOURED_LINES.get(line.strip())
+    return -1 if ansi is None else ansi - 30 if ansi < 90 else ansi - 90 + 8
+
+
 def check_colours(driver, site):
-    """The banner is cyan, the version dark yellow, the menu plain."""
-    failures = run_session(driver, site.url(), [("1", menu), ("11", version + continue_prompt(5))],
-                           ends=False)
-    for what, text, column, expected in (("banner", TITLE + "*", 28, 6),
-                                         ("version line", "Ver" + VERSION, 17, 3),
-                                         ("menu", MENU_LABELS[0], 7, -1)):
-        got = cell_colour(driver, text, column)
+    """The banner, the version and the menu in the model's colours (cyan,
+    dark yellow, plain)."""
+    failures = run_session(driver, site.url(), [("1", menu), *version_steps()], ends=False)
+    for what, screen, text in (("banner", banner, TITLE + "*"), ("version line", version, "Ver"),
+                               ("menu", menu, MENU_LABELS[0])):
+        line = next(line for line in screen.splitlines() if text in line)
+        column = display_columns(line) - display_columns(line.lstrip())
+        got, expected = cell_colour(driver, text, column), palette_colour(line)
         if got != expected:
-            failures.append(f"the {what} has colour {got}, expected {expected}")
+            failures.append(f"the {what} has colour {got}, expected {expected}"
+                            f"{colour_source(line.strip())}")
     return failures
 
 

@@ -1,11 +1,15 @@
 // Runs the program in this console after giving the console a colour of its
 // own (white on blue), feeds it a session through a pipe (the start, the
 // caller's answers at the menu, the quit), and then reads the console's
-// screen back: the banner and the about text must be cyan, the version line
-// dark yellow, and every other text, prompts included, white on blue again
-// rather than some fixed default.
+// screen back: each row the caller expects must be there, in the colour the
+// caller gives it, the console's own (white on blue again rather than some
+// fixed default) where it gives none.
 //
-//   console_colour_probe.exe PATH-OF-mirokante.exe ANSWERS
+//   console_colour_probe.exe PATH-OF-mirokante.exe ANSWERS EXPECTED...
+//
+// Each EXPECTED is "COLOUR|TEXT": an ANSI foreground number (36 for cyan) or
+// "plain", then the row's text, in ASCII with \uXXXX for any other
+// character, as the probe prints rows back.
 #include <windows.h>
 
 #include <cstddef>
@@ -17,9 +21,6 @@
 #include "tests/windows/console_probe.h"
 
 namespace {
-
-constexpr WORD CYAN = FOREGROUND_GREEN | FOREGROUND_BLUE;
-constexpr WORD DARK_YELLOW = FOREGROUND_RED | FOREGROUND_GREEN;
 
 // The attribute of every visible character of the row, or 0 when they differ.
 WORD row_colour(const Row& row) {
@@ -36,25 +37,12 @@ WORD row_colour(const Row& row) {
   return colour;
 }
 
-// How a row is recognised. ASCII is safest: the console may keep a
-// double-width character in one cell or in two.
-enum class Match { whole_row, beginning, character };
-
 struct Expectation {
-  Match match;
-  std::wstring marker;
+  std::wstring shown;  // as given
+  std::wstring text;   // as compared
   WORD colour;
-  const char* what;
   int seen = 0;
 };
-
-std::wstring trimmed(const std::wstring& text) {
-  const std::size_t first = text.find_first_not_of(L' ');
-  if (first == std::wstring::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(L' ') - first + 1);
-}
 
 // An attribute word as a failure names it: "cyan (0x03)", "white on dark
 // blue (0x1F)"; the colours by the names the program gives them.
@@ -99,23 +87,70 @@ std::string ascii(const std::wstring& text) {
   return shown;
 }
 
-bool matches(const Expectation& expected, const std::wstring& text) {
-  switch (expected.match) {
-    case Match::whole_row:
-      return text == expected.marker;
-    case Match::beginning:
-      return text.rfind(expected.marker, 0) == 0;
-    case Match::character:
-      return text.find(expected.marker) != std::wstring::npos;
+// A row as it is compared: without its blanks, and with a run of one
+// character other than ASCII taken once, as the console may keep a
+// double-width character in one cell or in two.
+std::wstring compared(const std::wstring& text) {
+  std::wstring kept;
+  for (const wchar_t character : text) {
+    const bool blank = character == L' ' || character == L'\x3000' || character == L'\0';
+    const bool repeated = character >= 0x80 && !kept.empty() && kept.back() == character;
+    if (!blank && !repeated) {
+      kept += character;
+    }
   }
-  return false;
+  return kept;
+}
+
+// An ANSI foreground number as the console's attribute: 30 to 37, and 90 to
+// 97 bright; 0 for any other.
+WORD console_colour(long ansi) {
+  const bool bright = ansi >= 90 && ansi <= 97;
+  if (!bright && (ansi < 30 || ansi > 37)) {
+    return 0;
+  }
+  const long bits = ansi - (bright ? 90 : 30);
+  return static_cast<WORD>(
+      ((bits & 1) != 0 ? FOREGROUND_RED : 0) | ((bits & 2) != 0 ? FOREGROUND_GREEN : 0) |
+      ((bits & 4) != 0 ? FOREGROUND_BLUE : 0) | (bright ? FOREGROUND_INTENSITY : 0));
+}
+
+// "36|\u8AA0..." as an expectation; false where it is not one.
+bool read_expectation(const wchar_t* argument, Expectation& expected) {
+  const std::wstring given = argument;
+  const std::size_t bar = given.find(L'|');
+  if (bar == std::wstring::npos) {
+    return false;
+  }
+  const std::wstring colour = given.substr(0, bar);
+  expected.colour =
+      colour == L"plain" ? WHITE_ON_BLUE : console_colour(std::wcstol(colour.c_str(), nullptr, 10));
+  std::wstring text;
+  for (std::size_t at = bar + 1; at < given.size(); ++at) {
+    if (given.compare(at, 2, L"\\u") == 0 && at + 6 <= given.size()) {
+      text += static_cast<wchar_t>(std::wcstol(given.substr(at + 2, 4).c_str(), nullptr, 16));
+      at += 5;
+    } else {
+      text += given[at];
+    }
+  }
+  expected.shown = text;
+  expected.text = compared(text);
+  return expected.colour != 0 && !expected.text.empty();
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: console_colour_probe PROGRAM ANSWERS\n");
+  std::vector<Expectation> expectations(argc > 3 ? argc - 3 : 0);
+  for (int at = 3; at < argc; ++at) {
+    if (!read_expectation(argv[at], expectations[at - 3])) {
+      std::fprintf(stderr, "not an expected row: %s\n", ascii(argv[at]).c_str());
+      return 2;
+    }
+  }
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: console_colour_probe PROGRAM ANSWERS COLOUR|TEXT...\n");
     return 2;
   }
   HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -138,35 +173,19 @@ int wmain(int argc, wchar_t** argv) {
   const std::vector<Row> rows = read_screen(console);
   SetConsoleTextAttribute(console, before.wAttributes);
 
-  Expectation expectations[] = {
-      {Match::whole_row, std::wstring(31, L'*'), CYAN, "banner rule"},
-      {Match::whole_row, L"*" + std::wstring(29, L' ') + L"*", CYAN, "banner blank row"},
-      {Match::whole_row, std::wstring(41, L'_'), DARK_YELLOW, "version rule"},
-      {Match::whole_row, std::wstring(51, L'_'), CYAN, "about top rule"},
-      {Match::whole_row, std::wstring(52, L'_'), CYAN, "about bottom rule"},
-      {Match::whole_row, L"product by pelgrista58", CYAN, "credit line"},
-      {Match::whole_row, std::wstring(74, L'*'), WHITE_ON_BLUE, "menu rule"},
-      {Match::beginning, L"00.", WHITE_ON_BLUE, "menu quit row"},
-      {Match::beginning, L"1. ", WHITE_ON_BLUE, "menu measures row"},
-      {Match::beginning, L"11. ", WHITE_ON_BLUE, "menu information row"},
-      {Match::character, L"\x5f15", WHITE_ON_BLUE, "continue prompt"},  // 引, in no other row
-      {Match::character, L"\x8d77", WHITE_ON_BLUE, "start question"},   // 起
-      {Match::character, L"\xff1c", WHITE_ON_BLUE, "menu heading"},     // ＜
-      {Match::character, L"\x8aa0", CYAN, "about text"},                // 誠
-  };
   int failures = 0;
   for (std::size_t y = 0; y < rows.size(); ++y) {
     const Row& row = rows[y];
-    const std::wstring text = trimmed(row.characters);
+    const std::wstring text = compared(row.characters);
     for (Expectation& expected : expectations) {
-      if (!matches(expected, text)) {
+      if (text != expected.text) {
         continue;
       }
       ++expected.seen;
       if (row_colour(row) != expected.colour) {
         const std::size_t x = first_off_column(row, expected.colour);
         std::printf(
-            "%s, row %zu, column %zu: %s, expected %s\n  row: %s\n", expected.what, y + 1, x + 1,
+            "row %zu, column %zu: %s, expected %s\n  row: %s\n", y + 1, x + 1,
             attribute_name(row.attributes[x]).c_str(), attribute_name(expected.colour).c_str(),
             ascii(row.characters.substr(0, row.characters.find_last_not_of(L' ') + 1)).c_str());
         ++failures;
@@ -175,7 +194,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   for (const Expectation& expected : expectations) {
     if (expected.seen == 0) {
-      std::printf("%s: not on the screen\n", expected.what);
+      std::printf("not on the screen: %s\n", ascii(expected.shown).c_str());
       ++failures;
     }
   }
