@@ -294,10 +294,14 @@ def check_hand_over(driver, site):
 
 # Two pages of the site in frames of the page kept, reloaded `arguments[0]`
 # s apart; once both have started (or said they could not load), or 30 s
-# have passed: for each, whether it shows the alert, its phase, and the
-# paths of what it loaded.
+# have passed, and their updates have settled (waited for `arguments[1]`
+# ms at most): for each, whether it shows the alert, its phase, and the
+# paths of what it loaded; and whether the updates are stuck: waited for
+# `arguments[2]` ms or more, and a worker still installing then (or the
+# registration not even said within 2 s).
 RACED = """
-const [apart, done] = [arguments[0], arguments[arguments.length - 1]];
+const [apart, patience, stuckMs] = arguments;
+const done = arguments[arguments.length - 1];
 const frames = [...document.querySelectorAll('iframe.raced')];
 for (const frame of frames) frame.contentWindow.before = true;
 frames[0].contentWindow.location.reload();
@@ -318,7 +322,7 @@ const stateOf = (frame) => {
 // release is not served while one is still being installed.
 const updated = (frame) => {
   const kept = frame.contentWindow.mirokante && frame.contentWindow.mirokante.kept;
-  return kept ? Promise.race([kept.catch(() => null), new Promise((r) => setTimeout(r, 60000))])
+  return kept ? Promise.race([kept.catch(() => null), new Promise((r) => setTimeout(r, patience))])
               : Promise.resolve();
 };
 const look = () => {
@@ -331,7 +335,15 @@ const look = () => {
       const wait = () => (waited() || Date.now() - started > 30000 ? resolve() : setTimeout(wait, 20));
       wait();
     });
-    asked.then(() => Promise.all(frames.map(updated))).then(() => done(states));
+    const installing = () => Promise.race([
+      navigator.serviceWorker.getRegistration().then((registration) => !!registration?.installing),
+      new Promise((resolve) => setTimeout(() => resolve(true), 2000))]);
+    asked.then(() => {
+      const updating = Date.now();
+      return Promise.all(frames.map(updated))
+        .then(() => (Date.now() - updating >= stuckMs ? installing() : false))
+        .then((stuck) => done({states, stuck}));
+    });
   } else setTimeout(look, 50);
 };
 setTimeout(look, apart * 1000 + 50);"""
@@ -358,6 +370,16 @@ const wait = () => (frames.every(running) || Date.now() - started > 30000 ? done
                                                                          : setTimeout(wait, 50));
 wait();"""
 RACE_ROUNDS = 20
+# How long a round waits for its pages' updates to settle: as long as the
+# page itself waits (UPDATE_SETTLES_MS of web/page.js), until a round's
+# updates are stuck (waited for far longer than they take, a second or
+# two, and a worker still installing), and from then on not at all: WebKit
+# was seen to leave every later update of its session pending too, each
+# page giving up after its minute, which only made the case take twenty
+# minutes. (Not waiting for an update that does go on has the next
+# release's files asked of the server by the last one's worker.)
+UPDATE_PATIENCE_MS = 60000
+STUCK_MS = 20000
 
 
 def check_update_race(driver, site):
@@ -376,11 +398,15 @@ def check_update_race(driver, site):
             return [failure]
         if not driver.execute_async_script(FRAMED):
             return ["the two pages in frames did not start within 30 s"]
+        patience = UPDATE_PATIENCE_MS
         for round_ in range(RACE_ROUNDS):
             served.folder = served.releases[(round_ + 1) % 2]
             apart = 0.15 * round_ / (RACE_ROUNDS - 1)
             before = len(served.not_found)
-            states = driver.execute_async_script(RACED, apart)
+            raced = driver.execute_async_script(RACED, apart, patience, STUCK_MS)
+            states = raced["states"]
+            if raced["stuck"]:
+                patience = 0
             # Files asked of the server in vain by a page that then loaded
             # again (the watcher's answer to a worker still activating).
             if any(state["again"] for state in states):
