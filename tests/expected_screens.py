@@ -316,16 +316,24 @@ NAMED_SCREENS = {
        if item.box else item.shows for item in ITEMS}}
 
 
+def bare(line):
+    """`line` as screens are compared whatever their numbers: without its
+    blanks at either end, each number as #."""
+    return re.sub(r"-?[0-9]+", "#", line.strip())
+
+
+def bare_lines(screen):
+    """The lines of `screen` that hold anything, bare."""
+    return [bare(line) for line in screen.splitlines() if line.strip()]
+
+
 def screens_holding(line):
     """The names of the model's screens that hold `line` (its blanks at
     either end and its numbers aside)."""
-    def bare(text):
-        return re.sub(r"-?[0-9]+", "#", text.strip())
     wanted = bare(line)
     if not wanted:
         return []
-    return [name for name, screen in NAMED_SCREENS.items()
-            if any(bare(row) == wanted for row in screen.splitlines())]
+    return [name for name, screen in NAMED_SCREENS.items() if wanted in bare_lines(screen)]
 
 
 def menu_round_steps():

@@ -2,8 +2,8 @@
 terminal without echo, waiting on the process's own state, reading the
 colours of a transcript line by line, saying where two outputs first
 differ, and running a script's tests with its options."""
-import difflib
 import argparse
+import difflib
 import os
 import pathlib
 import pty

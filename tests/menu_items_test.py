@@ -21,7 +21,7 @@ import sys
 
 import harness
 import expected_screens as model
-from expected_screens import spaces
+from expected_screens import bare_lines, spaces
 import session_cases
 
 TOP = pathlib.Path(__file__).resolve().parent.parent
@@ -56,11 +56,6 @@ def measuring_functions(run):
         return None
     declared = re.findall(r"^\S.*? (\w+)\(std::int32_t", read("measures/body_measures.h"), re.M)
     return [name for name in declared if re.search(r"\b" + name + r"\b", body.group(1))]
-
-
-def bare_lines(screen):
-    """The lines of `screen` that hold anything, numbers as #."""
-    return [re.sub(r"-?[0-9]+", "#", line.strip()) for line in screen.splitlines() if line.strip()]
 
 
 def box_faults(box):
