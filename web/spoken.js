@@ -13,11 +13,11 @@ const SENTENCE_END = /[。！？」』）＞：.!?:]$/u;
 const NUMBERED = /^[0-9０-９]+[.．]/u;
 const wide = (character) => character !== undefined && character.codePointAt(0) > 0x7f;
 
+// A row as it is told: its rules and its box's border taken away.
+const toldOf = (row) => row.replace(RULE, " ").trim().replace(BORDER, "").trim();
+
 export function spokenText(screen) {
-  const rows = screen
-    .replace(ESCAPE, "")
-    .split(/\r?\n|\r/)
-    .map((line) => line.replace(RULE, " ").trim().replace(BORDER, "").trim());
+  const rows = screen.replace(ESCAPE, "").split(/\r?\n|\r/).map(toldOf);
   const told = [];
   let runsOn = false;
   for (const row of rows) {
@@ -36,10 +36,10 @@ export function spokenText(screen) {
   return told.join("\n");
 }
 
-// A row of the screen that only draws: a rule, or a box's border with
-// nothing inside it (a blank row is none: a screen reader says "blank").
-const DRAWS_ONLY = /^[\s\u00a0\u3000]*[*_=][\s\u00a0\u3000*_=]*$/u;
-export const onlyDraws = (row) => DRAWS_ONLY.test(row);
+// A row of the screen that only draws: one of which nothing is told, a
+// rule or a box's border with nothing inside it (a blank row is none: a
+// screen reader says "blank").
+export const onlyDraws = (row) => row.trim() !== "" && toldOf(row) === "";
 
 // In browse mode a screen reader reads the terminal's rows as xterm.js lays
 // them out for it (`tree`, its accessibility tree): a row that only draws
