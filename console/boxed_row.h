@@ -16,8 +16,7 @@
 constexpr std::size_t first_line_columns(std::string_view shift_jis) {
   std::size_t columns = 0;
   for (std::size_t at = 0; at < shift_jis.size() && shift_jis[at] != '\n'; ++at) {
-    const auto byte = static_cast<unsigned char>(shift_jis[at]);
-    const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    const bool lead = starts_double_byte(static_cast<unsigned char>(shift_jis[at]));
     columns += lead ? 2 : 1;
     at += lead ? 1 : 0;
   }

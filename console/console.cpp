@@ -213,7 +213,7 @@ struct ArgumentCharacter {
 
 ArgumentCharacter shift_jis_character(std::string_view bytes, std::size_t at) {
   const auto first = static_cast<unsigned char>(bytes[at]);
-  const bool lead = (first >= 0x81 && first <= 0x9f) || (first >= 0xe0 && first <= 0xfc);
+  const bool lead = starts_double_byte(first);
   if (lead && at + 1 < bytes.size()) {
     // A trail byte may be 0x5C, a backslash in ASCII: part of the character.
     const auto trail = static_cast<unsigned char>(bytes[at + 1]);

@@ -18,6 +18,11 @@ struct Text {
   std::string_view utf8;
 };
 
+// Whether `byte` starts a character of two bytes in Shift_JIS (code page 932).
+constexpr bool starts_double_byte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
 // A UTF-8 string literal usable as a template argument; Length excludes the NUL.
 template <std::size_t Length>
 struct Utf8 {
