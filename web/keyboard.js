@@ -119,8 +119,12 @@ function takeInsertedText(terminal, typed) {
       return;
     }
     // The field is kept empty, so that what changes in it next is only
-    // the next key's.
-    textarea.value = "";
+    // the next key's, and a screen reader reads no answers gone by: once
+    // xterm.js has read what an input method committed, which it does a
+    // task after compositionend, where that came before this input.
+    setTimeout(() => {
+      textarea.value = "";
+    }, 0);
     if (!soft && (event.data === keyText || event.data === composed)) {
       keyText = "";
       composed = null;

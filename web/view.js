@@ -16,12 +16,14 @@
 //   shows its last rows), the cursor's row in the buffer and its column,
 //   and, where the terminal `pans` in its holder, the first column shown
 //   and how many show (fractions of a column);
-// - a written screen: { first, left, right, number }: its first row in the
-//   buffer, the columns it fills and its result's number's, [first, end];
+// - a written screen: { first, question, result, left, right, number }: its
+//   first row in the buffer, its question's, whether it is a result, the
+//   columns it fills and its result's number's, [first, end];
 // - the hold: { written, shown, since }: the screen last written, the view
 //   shown of it ({ top, left }, left null where nothing pans) and when.
 // createView attaches them to xterm.js and the holder.
 import { MODIFIERS } from "./keyboard.js";
+import { onlyDraws } from "./spoken.js";
 
 // How long a view shown stands against moves with no key or gesture between.
 export const VIEW_HELD_MS = 1000;
@@ -40,15 +42,31 @@ function standsAlone(row, first, end) {
   return gap(row[before - 1]) && gap(row[end]);
 }
 
+const textOf = (row) => row.map((cell) => cell.chars || " ").join("");
+
+// Of `rows` from `first` on, the first that shows anything below the last
+// that only draws (a rule, a box's border): where the question starts
+// below a banner or a box; `first` where nothing draws, or nothing follows.
+function questionIn(rows, first) {
+  const drawing = rows.findLastIndex((row) => !blank(row) && onlyDraws(textOf(row)));
+  const below = rows.findIndex((row, y) => y > drawing && !blank(row));
+  return drawing < first || below < 0 ? first : below;
+}
+
 // The screen written in `rows` (the buffer's rows from `from` down to the
-// cursor's): its first row that shows anything, and of the rows from it up
-// to the next blank one (a box, a menu, a prompt) the columns they fill and
-// those of their last number that stands alone.
+// cursor's): its first row that shows anything; where its question starts;
+// whether it is a result, a screen that opens with a box or a rule after an
+// answer (the first screen's banner is decoration above its question); and
+// of the rows from its first up to the next blank one (a box, a menu, a
+// prompt) the columns they fill and those of their last number that stands
+// alone.
 export function writtenIn(rows, from = 0) {
   let first = rows.findIndex((row) => !blank(row));
   if (first < 0) {
     first = Math.max(0, rows.length - 1);
   }
+  const question = from + questionIn(rows, first);
+  const result = from > 0 && !blank(rows[first]) && onlyDraws(textOf(rows[first]));
   let [left, right, number] = [Infinity, 0, null];
   for (let y = first; y < rows.length && !blank(rows[y]); y++) {
     let x = 0;
@@ -70,7 +88,7 @@ export function writtenIn(rows, from = 0) {
       x += Math.max(1, width);
     });
   }
-  return { first: from + first, left: Math.min(left, right), right, number };
+  return { first: from + first, question, result, left: Math.min(left, right), right, number };
 }
 
 // The first column to show where `view` columns show of a screen written in
@@ -96,10 +114,23 @@ export function tallerThanView(written, view) {
   return view.cursor.row - written.first + 1 > view.rows;
 }
 
+// The top row of the view that shows `written`: where it is taller than
+// the view, a result from its first row (its box), a question from its own
+// first row down to the cursor, as much of it as fits with the cursor's.
+function topFor(written, view) {
+  if (!tallerThanView(written, view)) {
+    return view.bottom;
+  }
+  if (written.result) {
+    return written.first;
+  }
+  return Math.min(view.bottom, Math.max(written.question, view.cursor.row - view.rows + 1));
+}
+
 // The view that shows `written`: its top row, and its first column where
 // the terminal pans (else null).
 export function placeFor(written, view) {
-  const top = tallerThanView(written, view) ? written.first : view.bottom;
+  const top = topFor(written, view);
   const left = view.pans && written.right > written.left
     ? firstColumnShown({ ...written, cursor: view.cursor.column, view: view.columns })
     : null;
@@ -134,6 +165,55 @@ export function panToCursor(view) {
     return column + 2 - view.columns;
   }
   return null;
+}
+
+// A wheel's notch (100 px where it says pixels, 3 lines where it says lines)
+// moves three rows, as a page moves three lines; a page of it the rows but
+// one.
+const ROWS_A_NOTCH = 3;
+const PIXELS_A_NOTCH = 100;
+
+// The rows a wheel's `event` moves, in fractions of a row.
+export function wheelRows({ deltaMode, deltaY }, rows) {
+  if (deltaMode === 1) {
+    return deltaY;
+  }
+  if (deltaMode === 2) {
+    return deltaY * Math.max(1, rows - 1);
+  }
+  return (deltaY / PIXELS_A_NOTCH) * ROWS_A_NOTCH;
+}
+
+// How far a finger goes before its swipe is taken as up or down (the rows
+// follow it) or as sideways (the holder's own pan, the browser's).
+const SLOP_PX = 8;
+
+// A finger put on the terminal at `point` ({ x, y }, CSS px): where it was
+// last, its swipe's axis once known, and the part of a row it has moved
+// beyond the whole rows moved.
+export const fingerDown = ({ x, y }) => ({ x, y, axis: null, rest: 0 });
+
+// The finger moved to `point`, rows `rowHeight` px high: the finger after
+// it, and the whole rows the view moves (down where it goes up, as the
+// rows follow it).
+export function fingerMoved(finger, { x, y }, rowHeight) {
+  if (!finger) {
+    return { finger, rows: 0 };
+  }
+  let axis = finger.axis;
+  if (!axis) {
+    const [across, down] = [Math.abs(x - finger.x), Math.abs(y - finger.y)];
+    if (Math.max(across, down) < SLOP_PX) {
+      return { finger, rows: 0 };
+    }
+    axis = down > across ? "rows" : "sideways";
+  }
+  if (axis === "sideways") {
+    return { finger: { ...finger, axis }, rows: 0 };
+  }
+  const moved = finger.rest + (finger.y - y) / rowHeight;
+  const rows = Math.trunc(moved);
+  return { finger: { x, y, axis, rest: moved - rows }, rows };
 }
 
 export const NOTHING_HELD = Object.freeze({ written: null, shown: null, since: -Infinity });
@@ -232,6 +312,51 @@ function viewOf(terminal, holder, size) {
   };
 }
 
+// A row's height as drawn (CSS px).
+function rowHeight(terminal) {
+  const screen = terminal.element?.querySelector(".xterm-screen");
+  return (screen && screen.getBoundingClientRect().height / terminal.rows) || 16;
+}
+
+// The wheel and a finger move the rows as on any page: xterm.js 6.0's own
+// wheel moves a row a notch, and it has lost touch scrolling (its issue
+// 5489). Sideways stays the holder's own, and Ctrl and the wheel the
+// browser's zoom.
+function scrollByHand(terminal, holder) {
+  let wheelRest = 0;
+  holder.addEventListener("wheel", (event) => {
+    const rows = wheelRows(event, terminal.rows);
+    if (event.ctrlKey || event.shiftKey || Math.abs(event.deltaX) >= Math.abs(event.deltaY)) {
+      return;
+    }
+    event.preventDefault();
+    wheelRest += rows;
+    const whole = Math.trunc(wheelRest);
+    wheelRest -= whole;
+    if (whole) {
+      terminal.scrollLines(whole);
+    }
+  }, { capture: true, passive: false });
+  let finger = null;
+  const point = (event) => ({ x: event.touches[0].clientX, y: event.touches[0].clientY });
+  holder.addEventListener("touchstart", (event) => {
+    finger = event.touches.length === 1 ? fingerDown(point(event)) : null;
+  }, { passive: true });
+  holder.addEventListener("touchmove", (event) => {
+    const moved = event.touches.length === 1 ? fingerMoved(finger, point(event), rowHeight(terminal))
+      : { finger: null, rows: 0 };
+    finger = moved.finger;
+    if (moved.rows) {
+      terminal.scrollLines(moved.rows);
+    }
+  }, { passive: true });
+  for (const end of ["touchend", "touchcancel"]) {
+    holder.addEventListener(end, () => {
+      finger = null;
+    }, { passive: true });
+  }
+}
+
 // Where nothing is fitted yet, nothing pans.
 const UNSIZED = { mayPan: () => false, cellWidth: () => 1 };
 
@@ -260,6 +385,7 @@ function listen({ terminal, holder, take, showNotice, holding }) {
     }
   });
   terminal.onRender(() => showNotice());
+  scrollByHand(terminal, holder);
 }
 
 // `terminal` drawn in `holder`; `notice` the bar's note of the answer's row;

@@ -360,6 +360,7 @@ return {above, below, numberAt, view: [left, right], cursorColumn: buffer.cursor
         cursorRowShown: cursor >= buffer.viewportY && cursor < buffer.viewportY + terminal.rows,
         saysElsewhere: !!elsewhere && !elsewhere.hidden && elsewhere.getClientRects().length > 0,
         tallerThanRows: cursor - first + 1 > terminal.rows,
+        opensWithRule: /^[*_ ]+$/.test(buffer.getLine(first).translateToString(true).trim()),
         font: terminal.options.fontSize, rows: terminal.rows,
         margins: [box.left - around.left, around.right - box.right],
         narrower: box.width < around.width, pageScrolled: [window.scrollX, window.scrollY]};"""
@@ -378,8 +379,13 @@ def out_of_view(written, number):
     failures = []
     rows = (f" (rows {written['first']} to {written['cursor']} written, "
             f"rows {written['rowsShown'][0]} to {written['rowsShown'][1]} shown)")
-    if written["above"]:
+    # A screen taller than the view shows a result's box (a screen that
+    # opens with a rule) from its first row, a question down to the cursor.
+    question = written["tallerThanRows"] and not written["opensWithRule"]
+    if written["above"] and not question:
         failures.append(f"rows above the view: {written['above']}{rows}")
+    if question and not written["cursorRowShown"]:
+        failures.append(f"a question taller than the view, its answer's row out of view{rows}")
     if written["below"] and not written["tallerThanRows"]:
         failures.append(f"rows below the view: {written['below']}{rows}")
     left, right = written["view"]
@@ -556,9 +562,10 @@ ENLARGED_SIZES = ((1280, 800, False), (1920, 1080, False), (390, 844, True), (84
 
 def check_enlarged_screens(driver, site):
     """With the text enlarged by the bar's buttons to twice its size and to
-    the largest, after every answer the screen just written is shown from
-    its first row, the result's number is on screen, and the bar says where
-    the answer goes while its row is out of view."""
+    the largest, after every answer the screen just written is shown (a
+    result from its box's first row, a question down to the cursor), the
+    result's number is on screen, and the bar says where the answer goes
+    while its row is out of view."""
     failures = []
     for size, _ in emulated(driver, ENLARGED_SIZES):
         driver.get(site.url())
@@ -734,9 +741,9 @@ def zoomed_to(driver, level):
 def check_zoomed_screens(driver, site):
     """Zoomed by the browser from 125 % to 300 % (Ctrl and +, the page then
     loaded at the zoom the browser keeps for its site): after every answer
-    the screen just written is shown from its first row, the result's
-    number is on screen, and the bar says where the answer goes while its
-    row is out of view."""
+    the screen just written is shown (a result from its box's first row, a
+    question down to the cursor), the result's number is on screen, and
+    the bar says where the answer goes while its row is out of view."""
     failures = []
     for width, height in ZOOMED_SIZES:
         emulate(driver, width, height, False)
@@ -918,10 +925,9 @@ if (arguments[0]) terminal.scrollLines(1); else holder.scrollLeft = 0;"""
 
 
 def check_view_held(driver, site):
-    """On a phone with the text at its largest, where the menu and a
-    result are taller than the view, what the page shows of a screen just
-    written (the menu from its first row, a result's number panned into
-    view) stands against a move of the view that follows it with no
+    """On a phone with the text at its largest, where a result is taller
+    than the view, what the page shows of it (its box from its first row,
+    its number panned into view) stands against a move of the view that follows it with no
     gesture of the user's between (Firefox brings the field that takes the
     keys into view once the program has answered, on a busy phone; WebKit,
     zoomed, may take a scroll to a row for one to the next), and gives way
@@ -931,7 +937,7 @@ def check_view_held(driver, site):
     settles_at(driver, START)
     set_text_size(driver, True)
     failures = []
-    for by_rows, stray, steps in ((True, STRAY_LINE, ONE_RESULT[:1]),
+    for by_rows, stray, steps in ((True, STRAY_LINE, ONE_RESULT),
                                   (False, STRAY_SCROLL, ONE_RESULT)):
         *before, (typed, shown) = steps
         number = result_number(shown)

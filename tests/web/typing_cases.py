@@ -159,6 +159,19 @@ def check_inserted_text(driver, site):
         keys.send_keys(Keys.ENTER)
         failures += differences(driver, AT_THE_MENU + "170\n" + menu,
                                 f"{ascii(''.join(texts))} inserted")
+        failures += left_in_field(driver, f"{ascii(''.join(texts))} inserted")
+    # A 7 composed between keys, its commit's input before compositionend
+    # or after it (as some browsers send it), or none.
+    for order in ("input, then end", "end, then input", "end alone"):
+        keys = at_the_menu(driver, site)
+        keys.send_keys("1")
+        driver.execute_script(COMPOSED, order)
+        time.sleep(0.05)
+        keys.send_keys("0")
+        keys.send_keys(Keys.ENTER)
+        failures += differences(driver, AT_THE_MENU + "170\n" + menu,
+                                f"1, a composed 7 ({order}), 0, Enter")
+        failures += left_in_field(driver, f"a composed 7 ({order})")
     # Keys and a phone keyboard's keys mixed in every order.
     for order in ("kks", "ksk", "skk", "sss", "sks"):
         keys = at_the_menu(driver, site)
@@ -187,6 +200,34 @@ if (type === 'insert') {
   for (const name of ['keyCode', 'which']) Object.defineProperty(event, name, {value: 229});
   keys.dispatchEvent(event);
 }"""
+
+
+def left_in_field(driver, what):
+    """The answers gone by left in the field that takes the keys, which a
+    screen reader would read as its value, as failures."""
+    value = driver.execute_script("return window.mirokante.terminal.textarea.value")
+    return [f"{what}: the field that takes the keys holds {value!r}"] if value else []
+
+
+# An input method's composition of a 7, as each engine may send it: the
+# composed text in the field, then its commit, the input of type insertText
+# (not composing) before compositionend or after it, or no input at all.
+COMPOSED = """
+const keys = window.mirokante.terminal.textarea;
+keys.focus();
+const order = arguments[0];
+const send = (event) => keys.dispatchEvent(event);
+const composition = (type) => new CompositionEvent(type, {data: type === 'compositionstart' ? '' : '7',
+                                                          bubbles: true});
+const input = (inputType, isComposing) => new InputEvent('input', {inputType, data: '7', isComposing,
+                                                                   bubbles: true});
+send(composition('compositionstart'));
+send(composition('compositionupdate'));
+keys.value += '7';
+send(input('insertCompositionText', true));
+if (order === 'input, then end') send(input('insertText', false));
+send(composition('compositionend'));
+if (order === 'end, then input') send(input('insertText', false));"""
 
 
 def soft_key(driver, text):

@@ -7,17 +7,17 @@ import test from "node:test";
 
 import { columnsOf } from "../../web/japanese_width.js";
 import {
-  NOTHING_HELD, VIEW_HELD_MS, cursorShown, firstColumnShown, noticeShown, panToCursor, placeFor,
-  viewEvent, writtenIn,
+  NOTHING_HELD, VIEW_HELD_MS, cursorShown, fingerDown, fingerMoved, firstColumnShown, noticeShown,
+  panToCursor, placeFor, viewEvent, wheelRows, writtenIn,
 } from "../../web/view.js";
 
 // A row of the buffer as xterm.js keeps it, a cell for each character.
 const row = (text) => [...text].map((chars) => ({ chars, width: columnsOf(chars.codePointAt(0)) }));
 
-// The result of item 1 for 170 cm, as the program writes it below the
-// answer: a blank row, the box and the question to go on.
-const RESULT = ["", "＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊",
-  "＊　平均体重はおよそ 60 kgです。　　　＊", "＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊",
+// A result of item 1's shape for 170 cm below the answer: a blank row, the
+// box (its rules of *, its number's row) and the question to go on; its box
+// from column 0, 46 columns wide.
+const RESULT = ["", "*".repeat(46), "**　平均体重はおよそ 60 kgです。　　　**", "*".repeat(46),
   "", "引き続き作業を続けます。「1」を押してください"].map(row);
 // Written from the buffer's row 20 on: the box's rows 21 to 23, the cursor
 // on row 25 after the question (44 columns).
@@ -44,7 +44,8 @@ function replay(events) {
 }
 
 test("the screen written is found from its first row that shows anything, with its number", () => {
-  assert.deepEqual(WRITTEN, { first: 21, left: 0, right: 46, number: [21, 23] });
+  assert.deepEqual(WRITTEN, { first: 21, question: 25, result: true, left: 0, right: 46,
+    number: [21, 23] });
   for (const [what, rows, found] of [
     ["only blank rows: the last", ["", ""].map(row), { first: 1, right: 0, number: null }],
     ["up to the next blank row", ["a 1", "bb 22", "", "ccc 333"].map(row),
@@ -119,6 +120,96 @@ test("the first screen on a 320 px phone shows the question's start and the curs
     "起動させますか？", ""].map(row));
   const seen = view({ rows: 31, pans: true, columns: 53.3, cursor: { row: 5, column: 0 } });
   assert.deepEqual(placeFor(first, seen), { top: 0, left: 0 });
+});
+
+// The program's first screen, rows 0 to 15: the banner's box (rows 6 to
+// 10) below six blank rows, the start question (row 12) and what to type
+// (row 14), the cursor on row 15; and the menu written below the answer,
+// rows 16 to 35, its heading first, the cursor ten rows below its rule.
+const SPACES = (count) => " ".repeat(count);
+const FIRST_SCREEN = [...Array(6).fill(""), SPACES(28) + "*".repeat(31),
+  `${SPACES(28)}*${SPACES(29)}*`, `${SPACES(28)}* ミロカンテ・ヨルスバ「β版」*`,
+  `${SPACES(28)}*${SPACES(29)}*`, SPACES(28) + "*".repeat(31), "", "  起動させますか？  ", "",
+  "  続行なら「1」を終了なら「00」を入力してください。", ""].map(row);
+const MENU = ["  ＜下の項目から番号を選んでください。＞", "*".repeat(74),
+  `${SPACES(7)}1. 平均体重を求める　   2.一日の消費カロリーを求める`, `${SPACES(7)}3. 肥満度を求める`, "",
+  `${SPACES(7)}11. バージョン情報${SPACES(7)}22.このソフトについて`, "", `${SPACES(7)}00.アプリケーションの終了`,
+  "*".repeat(74), ...Array(11).fill("")].map(row);
+// A height prompt after a line that was no number: the hint, the prompt and
+// three blank rows, the cursor below them (rows 40 to 45).
+const PROMPT_AGAIN = ["半角の整数で入力してください。", "身長を入力してください。", "", "", "", ""]
+  .map(row);
+// The obesity degree's box where there is no degree, which holds no number.
+const NO_DEGREE = ["", SPACES(28) + "*".repeat(32), `${SPACES(28)}*身長が低すぎて求められません。*`,
+  SPACES(28) + "*".repeat(32), ...Array(11).fill(""), "引き続き作業を続けます。「1」を押してください", "",
+  ""].map(row);
+
+test("a question taller than the view shows from its own first row down to the cursor", () => {
+  const first = writtenIn(FIRST_SCREEN, 0);
+  const menu = writtenIn(MENU, 16);
+  const prompt = writtenIn(PROMPT_AGAIN, 40);
+  const noDegree = writtenIn(NO_DEGREE, 20);
+  assert.deepEqual([first.question, first.result, menu.question, menu.result], [12, false, 16, false]);
+  assert.deepEqual([prompt.question, noDegree.first, noDegree.result], [40, 21, true]);
+  const at = (rows, cursor) => view({ rows, cursor: { row: cursor, column: 0 } });
+  for (const [what, written, seen, top] of [
+    ["the start question at 5 rows, not the banner's rule", first, at(5, 15), 11],
+    ["the start question where rows are left below the cursor", first,
+      { ...at(5, 15), bottom: 13 }, 12],
+    ["the start question at 7 rows, the banner's last rows above it", first, at(7, 15), 9],
+    ["the start question at 3 rows: its end and the cursor", first, at(3, 15), 13],
+    ["the whole first screen fits in 25 rows", first, at(25, 15), 0],
+    ["the menu at 7 rows: the cursor's row kept, ten rows below the rule", menu, at(7, 35), 29],
+    ["the menu at 22 rows: it fits, the last rows", menu, at(22, 35), 14],
+    ["a prompt again at 4 rows: from the hint", prompt, at(4, 45), 42],
+    ["a prompt again at 6 rows: all of it", prompt, at(6, 45), 40],
+    ["a result without a number: from its box", noDegree, at(5, 37), 21],
+  ]) {
+    assert.equal(placeFor(written, seen).top, top, what);
+    if (!written.result) {
+      assert.ok(cursorShown({ ...seen, top }), `${what}: the cursor shown`);
+    }
+  }
+});
+
+test("a wheel's notch moves three rows, a page the rows but one", () => {
+  for (const [what, event, rows] of [
+    ["Chromium and WebKit: 100 px a notch", { deltaMode: 0, deltaY: 100 }, 3],
+    ["upward", { deltaMode: 0, deltaY: -100 }, -3],
+    ["a touchpad's small move: a fraction", { deltaMode: 0, deltaY: 10 }, 0.3],
+    ["Firefox: 3 lines a notch", { deltaMode: 1, deltaY: 3 }, 3],
+    ["a page", { deltaMode: 2, deltaY: 1 }, 6],
+  ]) {
+    assert.ok(Math.abs(wheelRows(event, 7) - rows) < 1e-9, what);
+  }
+});
+
+test("a finger up or down moves the rows with it; sideways it leaves them to the pan", () => {
+  // Fingers moved from (100, 300) by the steps given; rows 20 px high.
+  const swipe = (steps) => {
+    let finger = fingerDown({ x: 100, y: 300 });
+    const moved = [];
+    for (const point of steps) {
+      const result = fingerMoved(finger, point, 20);
+      finger = result.finger;
+      moved.push(result.rows);
+    }
+    return moved;
+  };
+  for (const [what, steps, rows] of [
+    ["up by 50 px: two rows down the buffer, then half a row more makes three",
+      [{ x: 100, y: 250 }, { x: 100, y: 240 }], [2, 1]],
+    ["down: back up the buffer", [{ x: 101, y: 345 }], [-2]],
+    ["under the slop, nothing yet; past it, from where it went down",
+      [{ x: 100, y: 295 }, { x: 100, y: 279 }], [0, 1]],
+    ["sideways first: the pan's, whatever follows", [{ x: 60, y: 295 }, { x: 30, y: 200 }], [0, 0]],
+    ["rows back and forth: fractions kept", [{ x: 100, y: 290 }, { x: 100, y: 295 },
+      { x: 100, y: 275 }], [0, 0, 1]],
+  ]) {
+    assert.deepEqual(swipe(steps), rows, what);
+  }
+  assert.deepEqual(fingerMoved(null, { x: 0, y: 0 }, 20), { finger: null, rows: 0 },
+    "a move with no finger down (two fingers, or a touch from elsewhere)");
 });
 
 test("a change of layout with nothing held pans to the cursor, as a key would", () => {

@@ -13,6 +13,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import hand_cases  # noqa: E402
 import harness  # noqa: E402
 
 import layout_cases  # noqa: E402
@@ -25,7 +26,7 @@ from selenium.common.exceptions import WebDriverException  # noqa: E402
 
 # Each case, the function that checks it and the browsers it runs in.
 CASES = {**typing_cases.CASES, **layout_cases.CASES, **view_cases.CASES, **page_cases.CASES,
-         **offline_cases.CASES}
+         **offline_cases.CASES, **hand_cases.CASES}
 
 
 class WebCase(harness.TestCase):
