@@ -119,12 +119,17 @@ function takeInsertedText(terminal, typed) {
       return;
     }
     // The field is kept empty, so that what changes in it next is only
-    // the next key's, and a screen reader reads no answers gone by: once
-    // xterm.js has read what an input method committed, which it does a
-    // task after compositionend, where that came before this input.
-    setTimeout(() => {
+    // the next key's, and a screen reader reads no answers gone by; where
+    // this input is a commit's that came after compositionend, once
+    // xterm.js has read what was committed, which it does a task later.
+    const empty = () => {
       textarea.value = "";
-    }, 0);
+    };
+    if (composed === null) {
+      empty();
+    } else {
+      setTimeout(empty, 0);
+    }
     if (!soft && (event.data === keyText || event.data === composed)) {
       keyText = "";
       composed = null;

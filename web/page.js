@@ -1,10 +1,11 @@
-// The page: xterm.js at 80 columns and at least 25 rows (screen_size.js),
+// The page: xterm.js at 80 columns and as many rows as fit (screen_size.js),
 // the line discipline in front of the program, and the session's life
 // (loading, running, ended, or failed to load), said in the bar below the
 // terminal, with the text size the user chooses there.
-// What the terminal's view shows is view.js's. window.mirokante.terminal is
-// the xterm Terminal; window.mirokante.waitedAt the buffer's row where the
-// program last waited for an answer, once what it wrote before is shown.
+// What the terminal's view shows is view.js's, what a screen reader is told
+// spoken.js's. window.mirokante.terminal is the xterm Terminal (view.js
+// adds waitedAt, the buffer's row where the program last waited for an
+// answer, once what it wrote before is shown).
 import { Terminal } from "./xterm/xterm.mjs";
 import createMirokante from "./mirokante.js";
 import { program as compiledProgram } from "./compile.js";
@@ -12,7 +13,7 @@ import { JAPANESE_CONSOLE, columnsOf, drawsNothing } from "./japanese_width.js";
 import { createLineDiscipline } from "./line_discipline.js";
 import { COLUMNS, createScreenSize, firstSize } from "./screen_size.js";
 import { attachKeyboard } from "./keyboard.js";
-import { hideDrawingRows, spokenText } from "./spoken.js";
+import { createTeller, hideDrawingRows, spokenText } from "./spoken.js";
 import { createView } from "./view.js";
 
 const FONT = '"Noto Sans Mono CJK JP", "Source Han Mono", "MS Gothic", "Osaka-Mono", monospace';
@@ -150,34 +151,12 @@ function shownByProgram(bytes) {
   session.unspoken += text;
 }
 
-// What the program wrote is told once xterm.js's rows have had their turn:
-// a whole screen of rows changed is a flood of events to a screen reader,
-// and Orca drops any other text change that comes amid one (the answer
-// went unheard in Firefox, now and then). What is written meanwhile is told
-// with it; `after` runs a moment after the telling.
-const TOLD_AFTER_MS = 500;
-const AFTER_TOLD_MS = 300;
-const told = { text: "", timer: 0, after: null };
-
-function tell() {
-  if (told.text) {
-    spoken.textContent = told.text;
-  }
-  told.text = "";
-  const after = told.after;
-  told.after = null;
-  if (after) {
-    setTimeout(after, AFTER_TOLD_MS);
-  }
-}
-
+// What the program wrote since it last waited, told (spoken.js).
+const teller = createTeller(spoken);
 function speak(after = null) {
   const text = spokenText(session.unspoken);
   session.unspoken = "";
-  told.text = told.text && text ? `${told.text}\n${text}` : told.text || text;
-  told.after = after ?? told.after;
-  clearTimeout(told.timer);
-  told.timer = setTimeout(tell, TOLD_AFTER_MS);
+  teller.tell(text, after);
 }
 
 // A new release's worker asks every page of the site whether it has all

@@ -5,14 +5,17 @@
 // says where), times the text size the user chose, and
 // the rows are as many as then fit. Browser zoom enlarges the text: the
 // fit is made for the window as it would measure unzoomed.
+import { createTextZoomReading, createZoomReading } from "./zoom_reading.js";
+import { TEXT_SIZES, remember, rememberedSize, showBarAt } from "./text_size.js";
+
+export { TEXT_SIZES };
+
 export const COLUMNS = 80;
 const ROWS = 25;
 const LEGIBLE = 12;
 const FEWEST_ROWS = 3;
 // xterm.js keeps room for its scroll bar beside the columns.
 const SCROLL_BAR = 14;
-export const TEXT_SIZES = [1, 1.25, 1.5, 2, 2.5, 3];
-const REMEMBERED = "mirokante.textSize";
 
 // A cell of the font at 100 px, as a canvas draws it: a first guess at the
 // font size, before the terminal measures its cells.
@@ -22,28 +25,6 @@ function cellAt100(font) {
   const metrics = context.measureText("W");
   const height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
   return { width: metrics.width / 100, height: (height || 120) / 100 };
-}
-
-function rememberedSize() {
-  try {
-    const index = TEXT_SIZES.indexOf(Number(localStorage.getItem(REMEMBERED)));
-    return Math.max(0, index);
-  } catch {
-    return 0; // storage refused: the first size, not remembered
-  }
-}
-
-function remember(index) {
-  try {
-    localStorage.setItem(REMEMBERED, String(TEXT_SIZES[index]));
-  } catch {
-    // Storage refused: the size holds for this visit only.
-  }
-}
-
-// The bar below the terminal grows with the text size too (page.css).
-function showBarAt(index) {
-  document.documentElement.style.setProperty("--text-size", String(TEXT_SIZES[index]));
 }
 
 // The size to open the terminal at, before it can measure: `font` is its
@@ -63,79 +44,6 @@ export function guessedFont(width, height, guess) {
   const across = (width - SCROLL_BAR) / COLUMNS / guess.width;
   const down = height / ROWS / guess.height;
   return Math.max(LEGIBLE, Math.floor(Math.min(across, down) * 10) / 10);
-}
-
-// Chromium's zoom levels, and the pixel densities of screens.
-const ZOOM_LEVELS = [0.25, 1 / 3, 0.5, 2 / 3, 0.75, 0.8, 0.9, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4, 5];
-const SCREEN_DENSITIES = [1, 1.25, 1.5, 1.75, 2, 2.25, 2.5, 2.625, 2.75, 3, 3.5, 4];
-const near = (value, to) => Math.abs(value / to - 1) < 0.03;
-
-// The zoom a page was loaded at in Chromium (the site's remembered zoom, or
-// the browser's default): its window's outer width counts screen pixels,
-// its inner width CSS pixels. That ratio is taken for zoom only where it
-// is one of the browser's levels and the pixel ratio is that level times a
-// screen's density, which a side panel narrowing the page never makes.
-export function zoomAtLoad({ userAgent, outerWidth, innerWidth, devicePixelRatio }) {
-  if (!/Chrome|Chromium/.test(userAgent) || /Firefox/.test(userAgent)) {
-    return 1;
-  }
-  const shown = outerWidth / innerWidth;
-  const level = ZOOM_LEVELS.find((zoom) => near(shown, zoom));
-  const density = (devicePixelRatio || 1) / (level || 1);
-  return level && SCREEN_DENSITIES.some((screen) => near(density, screen)) ? level : 1;
-}
-
-// Browser zoom once devicePixelRatio has gone from `before` to `now` (each
-// { ratio, width }: the pixel ratio and the window's CSS width): zoom where
-// the window kept its size in device pixels (so its CSS size shrank or grew
-// by as much); where its CSS size stayed, the window has moved to a screen
-// of another pixel density, and the text keeps its CSS size.
-export function zoomAfter(zoom, before, now) {
-  if (now.ratio === before.ratio) {
-    return zoom;
-  }
-  const sameDeviceWidth = Math.abs((now.width * now.ratio) / (before.width * before.ratio) - 1) < 0.05;
-  return sameDeviceWidth ? (zoom * now.ratio) / before.ratio : zoom;
-}
-
-// Firefox's zoom shows only in devicePixelRatio, the screen's density times
-// the zoom: its windows and its screen measure in zoomed CSS px, and a
-// density alone cannot be told from a zoom (150 % on one screen is another's
-// density). So the page keeps the density it last saw, with the size of
-// its screen in device px (`known`: { screen: [width, height], density }),
-// and a load on that screen is zoomed by its pixel ratio over that density;
-// on another screen, or at the first visit, it is taken as unzoomed (what
-// Firefox shows a site it has never zoomed). `screen`: window.screen's
-// size in CSS px. The zoom, and what to keep.
-export function firefoxZoomAtLoad({ devicePixelRatio, screen, known }) {
-  const ratio = devicePixelRatio || 1;
-  const here = deviceScreen(screen, ratio);
-  const sameScreen = known && Array.isArray(known.screen) &&
-    known.screen.every((side, index) => Math.abs(side / here[index] - 1) < 0.01);
-  if (sameScreen && Number.isFinite(known.density) && known.density > 0) {
-    return { zoom: ratio / known.density, known: { screen: here, density: known.density } };
-  }
-  return { zoom: 1, known: { screen: here, density: ratio } };
-}
-
-export function deviceScreen({ width, height }, ratio) {
-  return [Math.round(width * ratio), Math.round(height * ratio)];
-}
-
-// Desktop Firefox, which keeps a zoom for each site (on Android it has
-// none that the pixel ratio shows).
-export const isDesktopFirefox = (userAgent) =>
-  /Firefox/.test(userAgent) && !/Android|Mobile/.test(userAgent);
-
-// WebKit's zoom (Safari's, WebKitGTK's) leaves devicePixelRatio as it is:
-// there it shows as the window's outer width over its layout viewport's,
-// which zoom shrinks and a pinch does not; a window's own borders are not
-// zoom.
-export function webkitZoom({ userAgent, outerWidth, clientWidth }) {
-  const webkit = /AppleWebKit/.test(userAgent) &&
-    !/Chrome|Chromium|CriOS|Edg|Firefox|FxiOS/.test(userAgent);
-  const shown = outerWidth / clientWidth;
-  return webkit && Number.isFinite(shown) && shown > 0 && Math.abs(shown - 1) > 0.02 ? shown : 1;
 }
 
 // The room to fit 80 x 25 in, as the window would measure unzoomed: the
@@ -159,64 +67,6 @@ export function measuredCellHeight(line, pixelRatio) {
 // The rows of cells `cellHeight` high that fit in `height`, at least a few.
 export function rowsThatFit(height, cellHeight) {
   return Math.max(FEWEST_ROWS, Math.floor(height / cellHeight));
-}
-
-// The screen's density that Firefox last showed this page (firefoxZoomAtLoad).
-const KNOWN_DENSITY = "mirokante.density";
-
-function knownDensity() {
-  try {
-    return JSON.parse(localStorage.getItem(KNOWN_DENSITY));
-  } catch {
-    return null; // storage refused, or not a density kept by this page
-  }
-}
-
-// `known` as JSON.
-function keepDensity(known) {
-  try {
-    localStorage.setItem(KNOWN_DENSITY, known);
-  } catch {
-    // Storage refused: a zoom at the next load is not known.
-  }
-}
-
-// Firefox's zoom at load, and the density kept from then on: the same
-// while the zoom changes on this screen; a window moved to another screen
-// keeps its zoom there, and that screen's density is kept.
-function createFirefoxZoom() {
-  const read = firefoxZoomAtLoad({ devicePixelRatio: window.devicePixelRatio,
-    screen: window.screen, known: knownDensity() });
-  let kept = JSON.stringify(read.known);
-  keepDensity(kept);
-  return {
-    zoom: read.zoom,
-    seen(zoom, ratio) {
-      const known = JSON.stringify({ screen: deviceScreen(window.screen, ratio), density: ratio / zoom });
-      if (known !== kept) {
-        kept = known;
-        keepDensity(known);
-      }
-    },
-  };
-}
-
-// The browser's zoom as the page can read it: at load, then as
-// devicePixelRatio shows it, and as WebKit's window shows it.
-function createZoomReading() {
-  const { userAgent } = navigator;
-  const firefox = isDesktopFirefox(userAgent) ? createFirefoxZoom() : null;
-  let zoomed = firefox ? firefox.zoom : zoomAtLoad({ userAgent, outerWidth: window.outerWidth,
-    innerWidth: window.innerWidth, devicePixelRatio: window.devicePixelRatio });
-  let lastSeen = { ratio: window.devicePixelRatio || 1, width: window.innerWidth };
-  return function browserZoom() {
-    const now = { ratio: window.devicePixelRatio || 1, width: window.innerWidth };
-    zoomed = zoomAfter(zoomed, lastSeen, now);
-    lastSeen = now;
-    firefox?.seen(zoomed, now.ratio);
-    return zoomed * webkitZoom({ userAgent, outerWidth: window.outerWidth,
-      clientWidth: document.documentElement.clientWidth });
-  };
 }
 
 // The size of a cell of `terminal` as drawn (CSS px); cellAt, at `fontSize`.
@@ -273,9 +123,8 @@ function heightAtFirstSize(holder, measured, textSize) {
 // terminal's text keeps its size while the bar's grows. xterm.js measures
 // its cells only as its font changes, so they are measured anew where that
 // zoom has changed.
-function createBaseFont({ terminal, holder, guess }) {
+function createBaseFont({ terminal, holder, guess, textZoom }) {
   const browserZoom = createZoomReading();
-  const textZoom = createTextZoomReading();
   const fitted = { window: null, base: 0, textZoom: 1 };
   return function baseFont(width, textSize) {
     const zoom = browserZoom();
@@ -296,16 +145,6 @@ function createBaseFont({ terminal, holder, guess }) {
   };
 }
 
-// How much a text-only zoom (Firefox's Zoom Text Only) enlarges the text:
-// a font of 100 CSS px as the browser computes it, over 100.
-function createTextZoomReading() {
-  const probe = document.createElement("span");
-  probe.setAttribute("aria-hidden", "true");
-  Object.assign(probe.style, { position: "absolute", visibility: "hidden", fontSize: "100px" });
-  document.body.append(probe);
-  return () => parseFloat(getComputedStyle(probe).fontSize) / 100 || 1;
-}
-
 // run() at the next frame, once however often it is asked for before then;
 // due(): whether it is asked for and has not run yet.
 function createFrameTask(run) {
@@ -324,10 +163,19 @@ function createFrameTask(run) {
   };
 }
 
+// A text-only zoom enlarges the rows' line height, which xterm.js sets in
+// px, with their text, beyond the rows' own (cut off below, their overflow
+// hidden): the line height is set where it zooms to the row's height.
+function keepLinesInRows(element, rowHeight, textZoom) {
+  element.classList.toggle("text-zoomed", textZoom !== 1);
+  element.style.setProperty("--zoomed-line", `${rowHeight / textZoom}px`);
+}
+
 // `terminal` fitted in `holder`, from a cell `guess`; changed() after every
 // fit.
 export function createScreenSize({ terminal, holder, guess, changed }) {
-  const baseFont = createBaseFont({ terminal, holder, guess });
+  const textZoom = createTextZoomReading();
+  const baseFont = createBaseFont({ terminal, holder, guess, textZoom });
   let textSize = rememberedSize();
   // The holder's size the last fit was made in, and whether the terminal
   // is wider than its holder as that fit made it.
@@ -352,6 +200,7 @@ export function createScreenSize({ terminal, holder, guess, changed }) {
     if (rows !== terminal.rows || terminal.cols !== COLUMNS) {
       terminal.resize(COLUMNS, rows);
     }
+    keepLinesInRows(terminal.element, measured.height, textZoom());
     const terminalWidth = COLUMNS * measured.width + SCROLL_BAR;
     terminal.element.style.width = `${terminalWidth}px`;
     wider = terminalWidth > width;

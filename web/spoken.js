@@ -58,3 +58,38 @@ export function hideDrawingRows(tree) {
   new MutationObserver(hide).observe(tree, { childList: true, subtree: true, characterData: true });
   hide();
 }
+
+// What the program wrote is told once xterm.js's rows have had their turn:
+// a whole screen of rows changed is a flood of events to a screen reader,
+// and Orca drops any other text change that comes amid one (the answer
+// went unheard in Firefox, now and then). What is written meanwhile is told
+// with it; `after` runs a moment after the telling.
+export const TOLD_AFTER_MS = 500;
+export const AFTER_TOLD_MS = 300;
+
+// tell(text, after) puts `text` into the live region `region` a moment
+// later, with whatever else is told before then.
+export function createTeller(region) {
+  const told = { text: "", timer: 0, after: null };
+
+  function flush() {
+    if (told.text) {
+      region.textContent = told.text;
+    }
+    told.text = "";
+    const after = told.after;
+    told.after = null;
+    if (after) {
+      setTimeout(after, AFTER_TOLD_MS);
+    }
+  }
+
+  return {
+    tell(text, after = null) {
+      told.text = told.text && text ? `${told.text}\n${text}` : told.text || text;
+      told.after = after ?? told.after;
+      clearTimeout(told.timer);
+      told.timer = setTimeout(flush, TOLD_AFTER_MS);
+    },
+  };
+}

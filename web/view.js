@@ -19,8 +19,9 @@
 // - a written screen: { first, question, result, left, right, number }: its
 //   first row in the buffer, its question's, whether it is a result, the
 //   columns it fills and its result's number's, [first, end];
-// - the hold: { written, shown, since }: the screen last written, the view
-//   shown of it ({ top, left }, left null where nothing pans) and when.
+// - the hold: { written, shown, since, typed }: the screen last written,
+//   the view shown of it ({ top, left }, left null where nothing pans) and
+//   when, and when a key was last typed.
 // createView attaches them to xterm.js and the holder.
 import { MODIFIERS } from "./keyboard.js";
 import { onlyDraws } from "./spoken.js";
@@ -216,7 +217,8 @@ export function fingerMoved(finger, { x, y }, rowHeight) {
   return { finger: { x, y, axis, rest: moved - rows }, rows };
 }
 
-export const NOTHING_HELD = Object.freeze({ written: null, shown: null, since: -Infinity });
+export const NOTHING_HELD = Object.freeze({ written: null, shown: null, since: -Infinity,
+  typed: -Infinity });
 
 // Whether `view` differs from the view `shown`: its top row, where that is
 // the written screen's first row rather than its last rows (which xterm.js
@@ -235,12 +237,14 @@ function movedFrom(shown, view) {
 //   resize), not by the user's own scroll;
 // - moved: the view moved, by xterm.js or the browser (a move by the page
 //   itself shows what the hold shows, and changes nothing);
-// - key, wheel, touch, pointer: the user's own; the view is theirs again.
+// - key, wheel, touch, pointer: the user's own; the view is theirs again,
+//   but for a key's cell, which stays in view a moment.
 export function viewEvent(hold, event, view) {
   switch (event.type) {
     case "answered": {
       const shown = placeFor(event.written, view);
-      return { hold: { written: event.written, shown, since: event.at }, show: shown, undo: false };
+      return { hold: { ...NOTHING_HELD, written: event.written, shown, since: event.at }, show: shown,
+        undo: false };
     }
     case "laidOut": {
       if (!hold.written) {
@@ -255,9 +259,17 @@ export function viewEvent(hold, event, view) {
       if (held && movedFrom(hold.shown, view)) {
         return { hold, show: hold.shown, undo: true };
       }
+      // Just after a key the answer's cell stays in view, which WebKit was
+      // seen to scroll away after a resize.
+      if (event.at - hold.typed <= VIEW_HELD_MS && !cursorShown(view)) {
+        const rowShown = view.cursor.row >= view.top && view.cursor.row < view.top + view.rows;
+        return { hold, show: { top: rowShown ? view.top : view.bottom, left: panToCursor(view) },
+          undo: true };
+      }
       return { hold, show: null, undo: false };
     }
     case "key":
+      return { hold: { ...NOTHING_HELD, typed: event.at }, show: null, undo: false };
     case "wheel":
     case "touch":
     case "pointer":

@@ -7,7 +7,8 @@ whole where they are shown, its buttons' labels on one line."""
 from harness import wait_until
 from layout_cases import (ONE_RESULT, WAITS, one_result, press, set_text_size,
                           text_size)
-from page_driver import SETTLE_SECONDS, START, run_session, settles_at
+from expected_screens import daily_calories_steps, menu
+from page_driver import SETTLE_SECONDS, START, keyboard, run_session, settles_at
 
 from browsers import CHROMIUM_ONLY, EVERY_ENGINE, emulate
 
@@ -238,6 +239,56 @@ def check_bar_fits(driver, site):
     return failures
 
 
+# The cursor's row and column in view, and whether the bar says it is not.
+CURSOR_SHOWN = """
+const terminal = window.mirokante.terminal;
+const buffer = terminal.buffer.active;
+const holder = document.getElementById('terminal');
+const cell = parseFloat(terminal.element.querySelector('.xterm-screen').style.width) / terminal.cols;
+const row = buffer.baseY + buffer.cursorY;
+const x = buffer.cursorX * cell - holder.scrollLeft;
+const note = document.getElementById('elsewhere');
+return {shown: row >= buffer.viewportY && row < buffer.viewportY + terminal.rows && x >= -0.5 &&
+          x + cell <= holder.clientWidth + 0.5,
+        row, top: buffer.viewportY, rows: terminal.rows,
+        noted: !note.hidden && note.getClientRects().length > 0};"""
+
+
+def check_key_after_resize(driver, site):
+    """At 1280 x 800, item 2's result for 170 with the text at its
+    largest, the window resized smaller and back (and a phone turned
+    there and back): a digit typed brings the answer's row into view, and
+    it stays there, the bar's note gone."""
+    failures = []
+    for width, height, phone, other in ((1280, 800, False, (980, 600)),
+                                        (390, 844, True, (844, 390))):
+        where = f"{width} x {height}{' (a phone)' if phone else ''}"
+        emulate(driver, width, height, phone)
+        failures += run_session(driver, site.url(), [("1", menu), *daily_calories_steps(170)],
+                                ends=False)
+        wait_until(lambda: driver.execute_script(WAITS), SETTLE_SECONDS)
+        set_text_size(driver, True)
+        for size in (other, (width, height)):
+            emulate(driver, *size, phone)
+            settled(driver)
+        keyboard(driver).send_keys("1")
+        seen = {}
+
+        def shown_alone():
+            seen["now"] = driver.execute_script(CURSOR_SHOWN)
+            return seen["now"]["shown"] and not seen["now"]["noted"]
+        if not wait_until(shown_alone, SETTLE_SECONDS):
+            failures.append(f"{where}: a digit typed after a resize, the answer's row out of view "
+                            f"or the note still shown ({seen['now']})")
+            continue
+        driver.execute_async_script(f"setTimeout(arguments[0], {HELD_SECONDS * 2000})")
+        if not shown_alone():
+            failures.append(f"{where}: the answer's row moved out of view again ({seen['now']})")
+        set_text_size(driver, False)
+    return failures
+
+
 CASES = {"scrolled_by_hand": (check_scrolled_by_hand, CHROMIUM_ONLY),
+         "key_after_resize": (check_key_after_resize, EVERY_ENGINE),
          "question_in_view": (check_question_in_view, EVERY_ENGINE),
          "bar_fits": (check_bar_fits, EVERY_ENGINE)}

@@ -782,18 +782,25 @@ for (const row of terminal.element.querySelectorAll(".xterm-rows > div")) {
 return null;"""
 
 
+# The rows whose line is taller than the row (its glyphs' bottoms cut off).
+LINES_BEYOND_ROWS = """
+return [...window.mirokante.terminal.element.querySelectorAll('.xterm-rows > div')].filter(
+  (row) => parseFloat(getComputedStyle(row).lineHeight) > row.getBoundingClientRect().height + 0.5
+).map((row) => [getComputedStyle(row).lineHeight, row.getBoundingClientRect().height]);"""
+
+
 def check_text_zoom_only(driver, site):
     """Firefox's Zoom Text Only (its text zoomed, nothing else), pressed as a
     user presses it and the page then loaded at it: the terminal's text is
     drawn in its cells (a full-width character two of them, never wider),
-    and the bar's text grows."""
+    each row's line no taller than the row, and the bar's text grows."""
     failures = []
     emulate(driver, 1280, 800, False)
     driver.get(site.url())
     settles_at(driver, START)
     bar_text = "return parseFloat(getComputedStyle(document.getElementById('bar')).fontSize)"
     first_bar = driver.execute_script(bar_text)
-    for where in ("zoomed", "zoomed", "zoomed", "loaded zoomed"):
+    for where in ("zoomed", "zoomed", "zoomed", "zoomed", "zoomed", "loaded zoomed"):
         if where == "loaded zoomed":
             driver.get(site.url())
             settles_at(driver, START)
@@ -806,6 +813,10 @@ def check_text_zoom_only(driver, site):
             return cells["now"] is not None and abs(cells["now"] - 2) < 0.1
         if not wait_until(drawn_in_cells, SETTLE_SECONDS):
             failures.append(f"{where}: a full-width character drawn {cells['now']} cells wide")
+        beyond = driver.execute_script(LINES_BEYOND_ROWS)
+        if beyond:
+            failures.append(f"{where}: {len(beyond)} rows' lines taller than the rows, "
+                            f"their text cut off below (line and row: {beyond[0]})")
     if not driver.execute_script(bar_text) > first_bar * 1.2:
         failures.append(f"the bar's text {driver.execute_script(bar_text)} px, at first {first_bar}")
     return failures

@@ -1,10 +1,13 @@
 // What a screen reader is told of a screen, without a browser: the rules
-// and borders that draw boxes left out, the sentences kept.
+// and borders that draw boxes left out, the sentences kept; and when it is
+// told, on fake timers.
 //   node --test tests/web/spoken_test.mjs
 import assert from "node:assert/strict";
-import test from "node:test";
+import test, { mock } from "node:test";
 
-import { onlyDraws, spokenText } from "../../web/spoken.js";
+import {
+  AFTER_TOLD_MS, TOLD_AFTER_MS, createTeller, onlyDraws, spokenText,
+} from "../../web/spoken.js";
 
 const CASES = [
   ["a result box", "\n" + " ".repeat(24) + "*".repeat(30) + "\n\u3000\u3000" + " ".repeat(10) +
@@ -43,5 +46,36 @@ test("rows that only draw: rules and empty box rows, not text nor blank rows", (
     ["  ＜下の項目から番号を選んでください。＞", false],
   ]) {
     assert.equal(onlyDraws(row), draws, JSON.stringify(row));
+  }
+});
+
+test("what is written is told a moment later, with what follows it meanwhile, once", () => {
+  mock.timers.enable({ apis: ["setTimeout"] });
+  try {
+    const region = { textContent: "" };
+    const teller = createTeller(region);
+    const after = [];
+    teller.tell("身長を入力してください。");
+    mock.timers.tick(TOLD_AFTER_MS - 1);
+    assert.equal(region.textContent, "", "not while xterm.js's rows still change");
+    // A screen written on top within the moment: the wait starts again,
+    // and both are told together, in order.
+    teller.tell("平均体重はおよそ 60 kgです。", () => after.push("ended"));
+    mock.timers.tick(TOLD_AFTER_MS - 1);
+    assert.equal(region.textContent, "");
+    teller.tell("");
+    mock.timers.tick(TOLD_AFTER_MS);
+    assert.equal(region.textContent, "身長を入力してください。\n平均体重はおよそ 60 kgです。");
+    assert.deepEqual(after, [], "what comes after the telling waits a moment more");
+    mock.timers.tick(AFTER_TOLD_MS);
+    assert.deepEqual(after, ["ended"]);
+    // Nothing new: the region keeps its text, told no second time.
+    region.textContent = "kept";
+    teller.tell("");
+    mock.timers.tick(TOLD_AFTER_MS + AFTER_TOLD_MS);
+    assert.equal(region.textContent, "kept");
+    assert.deepEqual(after, ["ended"]);
+  } finally {
+    mock.timers.reset();
   }
 });

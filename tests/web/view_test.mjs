@@ -280,6 +280,38 @@ test("after a result, every change of layout shows it again, until a key", () =>
   assert.equal(results[2].show, null, "after a key the cursor is xterm.js's to keep in view");
 });
 
+test("just after a key, a move that takes the answer's cell away is undone", () => {
+  // WebKit at 1280 x 800, item 2's result for 170 at the largest text (7
+  // rows), the window resized to 980 x 600 and back, then a digit typed:
+  // xterm.js shows the cursor's row (57), then WebKit scrolls to row 48.
+  const cursor = { row: 57, column: 1 };
+  const at = (top, more = {}) => view({ rows: 7, top, cursor, ...more });
+  const written = { first: 45, question: 58, result: true, left: 24, right: 73, number: [57, 61] };
+  const resized = [[{ type: "answered", written, at: 0 }, at(45)],
+    [{ type: "laidOut", at: 2000 }, at(45, { rows: 5 })], [{ type: "laidOut", at: 3000 }, at(45)],
+    [{ type: "key", at: 4000 }, at(45)], [{ type: "moved", at: 4010 }, at(51)]];
+  for (const [what, late, show] of [
+    ["WebKit's late scroll to the blank rows below the box", [{ type: "moved", at: 4060 }, at(48)],
+      { top: 51, left: null }],
+    ["a pan that leaves the cursor's column", [{ type: "moved", at: 4060 },
+      at(51, { pans: true, left: 40, columns: 30 })], { top: 51, left: 0 }],
+    ["a pan that keeps the cursor's cell in view stands", [{ type: "moved", at: 4060 },
+      at(51, { pans: true, left: 0, columns: 30 })], null],
+    ["a move long after the key stands", [{ type: "moved", at: 4000 + VIEW_HELD_MS + 1 }, at(48)],
+      null],
+  ]) {
+    const { results } = replay([...resized, late]);
+    assert.deepEqual(results.at(-1).show, show, what);
+  }
+  const { results } = replay([...resized, [{ type: "wheel", at: 4030 }, at(51)],
+    [{ type: "moved", at: 4040 }, at(48)]]);
+  assert.equal(results.at(-1).show, null, "a wheel after the key: the user's move stands");
+  const answeredAgain = replay([...resized, [{ type: "answered", written: { ...written, first: 59 },
+    at: 4100 }, at(51)], [{ type: "moved", at: 4150 }, at(59)]]);
+  assert.equal(answeredAgain.results.at(-1).show, null,
+    "the next screen held from its first row, whatever key came before");
+});
+
 test("a phone turned mid-answer keeps the cursor in view; the next answer is held", () => {
   const turned = view({ rows: 13, pans: true, columns: 30 });
   const { results, hold } = replay([
