@@ -99,15 +99,20 @@ def png_bytes(grid, size, scale, background):
     rows = grid.strip().splitlines()
     margin = (size - SIZE * scale) // 2
     lines = []
+    before = bytes(size * 4)
     for y in range(size):
-        line = bytearray(b"\0")  # no filter
+        pixels = bytearray()
         for x in range(size):
             gx, gy = (x - margin) // scale, (y - margin) // scale
             colour = background
             if 0 <= gx < SIZE and 0 <= gy < SIZE and rows[gy][gx] != ".":
                 colour = PALETTE[COLOURS[rows[gy][gx]]] + (255,)
-            line += bytes(colour)
-        lines.append(bytes(line))
+            pixels += bytes(colour)
+        # Each row filtered "Up", as its difference from the one above: the
+        # scale repeats every grid row, whose copies are then all zeros,
+        # and the rest mostly so (a third of the file unfiltered).
+        lines.append(b"\2" + bytes((now - above) & 0xFF for now, above in zip(pixels, before)))
+        before = bytes(pixels)
 
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data

@@ -381,7 +381,12 @@ try {
 } finally {
   window.OffscreenCanvas = offscreenCanvas;
 }
-hideDrawingRows(terminal.element.querySelector(".xterm-accessibility-tree"));
+// The rows a screen reader reads in browse mode, out of the terminal's
+// element and its holder, whose mouse and click listeners would have each
+// row called "clickable".
+const accessibleRows = terminal.element.querySelector(".xterm-accessibility");
+holder.after(accessibleRows);
+hideDrawingRows(accessibleRows.querySelector(".xterm-accessibility-tree"));
 // (The session's start asked for the focus before there was a field.)
 terminal.focus();
 // xterm.js puts the field that takes the keys, and an input method's
@@ -408,9 +413,11 @@ const size = createScreenSize({ terminal, holder, guess: opening.guess, changed:
 view.sized(size);
 attachKeyboard({ terminal, typed, running: () => session.phase === "running" });
 terminal.textarea.setAttribute("aria-label", TEXTS.input);
+// Out of the field, a reader in browse mode reads the terminal's rows.
+terminal.textarea.addEventListener("blur", teller.forget);
 // The way out of the field, told to whoever is in it.
 terminal.textarea.setAttribute("aria-describedby", "tab-hint");
-terminal.element.querySelector(".live-region")?.setAttribute("aria-live", "off");
+accessibleRows.querySelector(".live-region")?.setAttribute("aria-live", "off");
 // Every answer is a number: phones offer their number keys first.
 terminal.textarea.setAttribute("inputmode", "numeric");
 holder.addEventListener("click", () => terminal.focus());

@@ -66,15 +66,32 @@ export function hideDrawingRows(tree) {
 // with it; `after` runs a moment after the telling.
 export const TOLD_AFTER_MS = 500;
 export const AFTER_TOLD_MS = 300;
+// Once heard, what was told leaves the live region, so that a reader
+// moving through the page in browse mode does not hear the last screen
+// again after the terminal's rows: a while after it was told, or once the
+// focus leaves the answer field (forget()).
+export const FORGOTTEN_AFTER_MS = 10000;
 
 // tell(text, after) puts `text` into the live region `region` a moment
-// later, with whatever else is told before then.
+// later, with whatever else is told before then; forget() takes what was
+// told out of it.
 export function createTeller(region) {
-  const told = { text: "", timer: 0, after: null };
+  const told = { text: "", timer: 0, after: null, shown: "", forgetting: 0 };
+
+  function forget() {
+    clearTimeout(told.forgetting);
+    if (told.shown && region.textContent === told.shown) {
+      region.textContent = "";
+    }
+    told.shown = "";
+  }
 
   function flush() {
     if (told.text) {
       region.textContent = told.text;
+      told.shown = told.text;
+      clearTimeout(told.forgetting);
+      told.forgetting = setTimeout(forget, FORGOTTEN_AFTER_MS);
     }
     told.text = "";
     const after = told.after;
@@ -91,5 +108,6 @@ export function createTeller(region) {
       clearTimeout(told.timer);
       told.timer = setTimeout(flush, TOLD_AFTER_MS);
     },
+    forget,
   };
 }

@@ -213,7 +213,7 @@ HEARD = """
 const keys = window.mirokante.terminal.textarea;
 const described = document.getElementById(keys.getAttribute('aria-describedby') || '');
 return {spoken: document.getElementById('spoken').textContent,
-        xterm: [...window.mirokante.terminal.element.querySelectorAll('[aria-live]')].map(
+        xterm: [...document.querySelectorAll('.xterm-accessibility [aria-live]')].map(
           (region) => [region.getAttribute('aria-live'), region.textContent]),
         label: keys.getAttribute('aria-label'),
         description: described ? described.textContent : null,

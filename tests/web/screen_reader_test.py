@@ -8,7 +8,8 @@ again, then the text-size buttons), and what Orca said after each answer
 is checked: every line of the screen that answer brought heard once, its
 number with it; no rule of `*`, `_` or `=`; no English of the terminal's;
 the end after the program's last line, the buttons' names and the size
-chosen, and the field's name and way out once the focus is back on it.
+chosen, and the field's name and way out once the focus is back on it;
+then, in browse mode, the terminal's rows each once, none "clickable".
 
     screen_reader_test.py --site SITE --browser firefox|chromium
 
@@ -57,6 +58,11 @@ BUTTONS = ("文字を小さく", "文字を大きく")
 # it says of the browser's, as it opens, varies with the moment).
 ORCA_STARTED = "Screen reader on."
 LARGER_CHOSEN = "文字の大きさ 1.25 倍"
+# Browse mode: the lines moved through from the page's top (its heading,
+# the terminal's rows, the field, the bar), and how long they may take.
+BROWSED_LINES = 60
+BROWSE_SECONDS = 60
+MENU_HEADING = "＜下の項目から番号を選んでください。＞"
 
 
 def bare(text):
@@ -225,6 +231,28 @@ def step_failures(heard, screen, what):
     return failures
 
 
+def browse_failures(listener):
+    """The menu answered; then out of the field, in browse mode, the page
+    read from its top to its end a line at a time: the terminal's rows each
+    once, none called clickable, and the screen the page told (the menu)
+    not read again after them."""
+    listener.type_line("1")
+    listener.heard_after(lines_heard(menu), ANSWER_SECONDS)
+    listener.keys("Escape", "Tab")
+    listener.heard_after([bare(BUTTONS[0])], ANSWER_SECONDS)
+    listener.keys("ctrl+Home")
+    listener.heard_after([], ANSWER_SECONDS)
+    listener.keys(*["Down"] * BROWSED_LINES)
+    heard = listener.heard_after([bare(BUTTONS[1])], BROWSE_SECONDS)
+    failures = []
+    if any("clickable" in utterance for utterance in heard):
+        failures.append(f"browse mode: the rows are called clickable; heard {heard}")
+    times = bare(" ".join(heard)).count(bare(MENU_HEADING))
+    if times != 1:
+        failures.append(f"browse mode: {MENU_HEADING!r} heard {times} times; heard {heard}")
+    return failures
+
+
 def missing(tools):
     return [tool for tool in tools if not shutil.which(tool)]
 
@@ -293,7 +321,7 @@ class ScreenReaderCase(harness.TestCase):
         heard = listener.heard_after([bare(FIELD), bare(WAY_OUT)], ANSWER_SECONDS)
         failures += [f"the field: {line!r} not heard; heard {heard}"
                      for line in (FIELD, WAY_OUT) if bare(line) not in bare(" ".join(heard))]
-        return failures
+        return failures + browse_failures(listener)
 
 
 def main():

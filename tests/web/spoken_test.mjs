@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import test, { mock } from "node:test";
 
 import {
-  AFTER_TOLD_MS, TOLD_AFTER_MS, createTeller, onlyDraws, spokenText,
+  AFTER_TOLD_MS, FORGOTTEN_AFTER_MS, TOLD_AFTER_MS, createTeller, onlyDraws, spokenText,
 } from "../../web/spoken.js";
 
 const CASES = [
@@ -69,12 +69,26 @@ test("what is written is told a moment later, with what follows it meanwhile, on
     assert.deepEqual(after, [], "what comes after the telling waits a moment more");
     mock.timers.tick(AFTER_TOLD_MS);
     assert.deepEqual(after, ["ended"]);
-    // Nothing new: the region keeps its text, told no second time.
-    region.textContent = "kept";
+    // Nothing new: the region keeps its text, told no second time; a
+    // while later it is taken out, so that browse mode reads it no more.
     teller.tell("");
     mock.timers.tick(TOLD_AFTER_MS + AFTER_TOLD_MS);
-    assert.equal(region.textContent, "kept");
+    assert.equal(region.textContent, "身長を入力してください。\n平均体重はおよそ 60 kgです。");
     assert.deepEqual(after, ["ended"]);
+    mock.timers.tick(FORGOTTEN_AFTER_MS);
+    assert.equal(region.textContent, "");
+    // Taken out at once where the focus leaves the field; what the page
+    // put there itself since (a text size) stays.
+    teller.tell("メニュー");
+    mock.timers.tick(TOLD_AFTER_MS);
+    teller.forget();
+    assert.equal(region.textContent, "");
+    teller.tell("メニュー");
+    mock.timers.tick(TOLD_AFTER_MS);
+    region.textContent = "文字の大きさ 2 倍";
+    teller.forget();
+    mock.timers.tick(FORGOTTEN_AFTER_MS);
+    assert.equal(region.textContent, "文字の大きさ 2 倍");
   } finally {
     mock.timers.reset();
   }
