@@ -2,8 +2,8 @@
 """Writes the site from its parts (the page's scripts bundled and minified
 already): the page's scripts, styles and the program renamed after their
 content (page.js becomes page.<hash>.js, and every file that names it is
-changed to match), then the service worker with the list of every file and
-a cache named after the whole site's content.
+changed to match), then the service worker with the list of every file,
+the SHA-256 of each, and a cache named after the whole site's content.
 
     tools/make_site.py --parts PARTS --site SITE --worker web/service-worker.js
     tools/make_site.py --undo --site SITE --parts PARTS   (the parts again, for tests)
@@ -175,8 +175,10 @@ def main():
     for name in files:
         digest.update(f"{name}\0{len(written[name])}\0".encode() + written[name])
     worker = pathlib.Path(args.worker).read_text(encoding="utf-8")
+    sums = [hashlib.sha256(written[name]).hexdigest() for name in files]
     for placeholder, value in (('"@RELEASE@"', json.dumps(digest.hexdigest()[:16])),
-                               ('["@FILES@"]', json.dumps(files))):
+                               ('["@FILES@"]', json.dumps(files)),
+                               ('["@SUMS@"]', json.dumps(sums))):
         if worker.count(placeholder) != 1:
             raise SystemExit(f"make_site.py: {args.worker} must hold {placeholder} once")
         worker = worker.replace(placeholder, value)

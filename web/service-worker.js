@@ -11,17 +11,60 @@
 // or server answers, a page runs one release's files.
 const CACHE_PREFIX = `mirokante ${self.registration.scope} `;
 const CACHE = CACHE_PREFIX + "@RELEASE@";
-// Relative to this worker, which stands at the top of the site (the list
-// written in when the site is put together).
+// Relative to this worker, which stands at the top of the site, and the
+// SHA-256 of each (the lists written in when the site is put together).
 const FILES = ["@FILES@"];
+const SUMS = ["@SUMS@"];
+
+const hex = (buffer) => [...new Uint8Array(buffer)].map((byte) => byte.toString(16).padStart(2, "0"))
+  .join("");
+
+// Every file of this release into its cache, each fetched from the server
+// (not from the browser's HTTP cache, which may still hold the last
+// release's) and kept only where its bytes are this release's: a host
+// part way through an upload may serve the last release's index.html
+// beside this worker, or nothing yet. A file that is not this release's
+// fails the whole, and leaves no cache: a later load tries again.
+async function keepRelease() {
+  try {
+    const fetched = await Promise.all(FILES.map(async (name, index) => {
+      const response = await fetch(new Request(name, { cache: "reload" }));
+      const bytes = response.ok ? await response.clone().arrayBuffer() : null;
+      if (!bytes || hex(await crypto.subtle.digest("SHA-256", bytes)) !== SUMS[index]) {
+        throw new Error(`${name} on the server is not this release's`);
+      }
+      return response;
+    }));
+    const cache = await caches.open(CACHE);
+    await Promise.all(fetched.map((response, index) => cache.put(FILES[index], response)));
+  } catch (error) {
+    await caches.delete(CACHE);
+    throw error;
+  }
+}
+
+// Whether the release in use is whole: its cache holds every file its
+// index.html names after their content. One that is not (kept by a worker
+// that took the last release's index.html for its own) runs nothing, and
+// this release takes over at once, as no page of it could load anyway.
+async function inUseBroken() {
+  const others = await otherCaches();
+  if (others.length === 0) {
+    return false;
+  }
+  const cache = await caches.open(others[others.length - 1]);
+  const page = await cache.match(new URL("index.html", self.registration.scope).href);
+  if (!page) {
+    return false;
+  }
+  const named = (await page.text()).match(/[\w./-]+\.[0-9a-f]{12}\.[a-z]+/g) ?? [];
+  const kept = await Promise.all(named.map((name) => cache.match(new URL(name,
+    self.registration.scope).href)));
+  return kept.some((found) => !found);
+}
 
 self.addEventListener("install", (event) => {
-  event.waitUntil((async () => {
-    const cache = await caches.open(CACHE);
-    // From the server, not from the browser's HTTP cache, which may still
-    // hold the last release's files.
-    await cache.addAll(FILES.map((name) => new Request(name, { cache: "reload" })));
-  })());
+  event.waitUntil(keepRelease().then(inUseBroken).then((broken) => broken && self.skipWaiting()));
 });
 
 // The caches of this site's other releases, oldest first.
@@ -112,8 +155,7 @@ self.addEventListener("activate", (event) => {
 let refilling = null;
 const LISTED = new Set(FILES.map((name) => new URL(name, self.registration.scope).href));
 function refill() {
-  refilling ||= caches.open(CACHE)
-    .then((cache) => cache.addAll(FILES.map((name) => new Request(name, { cache: "reload" }))))
+  refilling ||= keepRelease()
     .catch(() => {})
     .finally(() => {
       refilling = null;

@@ -12,7 +12,7 @@ import tempfile
 from expected_screens import average_weight_steps, menu, obesity_steps, quit_text
 from harness import wait_until
 
-from browsers import CHROMIUM_ONLY, EVERY_ENGINE, chromium, plain_name, serve
+from browsers import CHROMIUM_ONLY, EVERY_ENGINE, chromium, is_chromium, plain_name, serve
 from page_driver import SETTLE_SECONDS, START, differences, logged_problems, run_session, settles_at
 
 KEPT = """
@@ -427,6 +427,68 @@ def check_update_race(driver, site):
     return failures
 
 
+def uploaded_part_way(first, second, folder, worker, page, named):
+    """A host part way through uploading the release in `second` over the
+    one in `first`: the first's files, with the second's worker, its
+    index.html and its files named after their content as asked."""
+    folder = pathlib.Path(folder)
+    shutil.copytree(first, folder)
+    second = pathlib.Path(second)
+    for path in second.rglob("*"):
+        name = path.relative_to(second).as_posix()
+        wanted = (worker and name == "service-worker.js") or (page and name == "index.html") or (
+            named and plain_name(name) != name)
+        if path.is_file() and wanted:
+            (folder / name).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copyfile(path, folder / name)
+    return str(folder)
+
+
+# (worker, index.html, the files named after their content) of the next
+# release on the server while its upload goes on, by order of upload.
+UPLOADS = {"the worker first": (True, False, True), "index.html first": (False, True, False),
+           "the files named after their content last": (True, True, False)}
+
+
+def check_upload_orders(driver, site):
+    """A next release uploaded in any order: a load while the upload goes
+    on runs the last release whole, never the alert; once it has ended,
+    the new one by the second load at the latest, and so on every later
+    load, also with the browser's HTTP cache cleared in Chromium. (A
+    worker uploaded before its index.html once kept the last release's
+    index.html as its own: every later visit then ran the last release,
+    and the alert once the HTTP cache was gone.)"""
+    failures = []
+    for order, (worker, page, named) in UPLOADS.items():
+        with first_of_two_served(driver, site) as (served, releases, _, failure):
+            if failure:
+                return failures + [f"{order}: {failure}"]
+            with tempfile.TemporaryDirectory() as folder:
+                part_way = uploaded_part_way(*served.releases, pathlib.Path(folder) / "site",
+                                             worker, page, named)
+                loads = ["while uploading"] * 2 + ["uploaded"] * 2 + [
+                    "uploaded, the HTTP cache cleared"]
+                for load, when in enumerate(loads):
+                    where = f"{order}, load {load + 1} ({when})"
+                    served.folder = part_way if when == "while uploading" else served.releases[1]
+                    if "cleared" in when and is_chromium(driver):
+                        driver.execute_cdp_cmd("Network.clearBrowserCache", {})
+                    driver.get(served.url())
+                    failures += [f"{where}: {failure}"
+                                 for failure in differences(driver, START, "the start")]
+                    release = release_of(driver, releases)
+                    wanted = ("the first" if when == "while uploading" else
+                              ("the first", "the second") if load == 2 else "the second")
+                    if release not in wanted:
+                        failures.append(f"{where} runs {release}")
+                    stuck = driver.execute_async_script(UPDATE_ASKED)
+                    if stuck:
+                        failures.append(f"{where}: its update was not asked within a minute: "
+                                        f"{stuck}")
+                        break
+    return failures
+
+
 def check_not_kept(driver, site):
     """Plain http from another host has no service worker: the page works
     all the same, and is simply not kept. (Chromium only: the other host is
@@ -453,4 +515,5 @@ CASES = {"offline": (check_offline, EVERY_ENGINE), "update": (check_update, EVER
          "update_race": (check_update_race, EVERY_ENGINE),
          "hand_over": (check_hand_over, EVERY_ENGINE),
          "refilled": (check_refilled, EVERY_ENGINE),
+         "upload_orders": (check_upload_orders, EVERY_ENGINE),
          "not_kept": (check_not_kept, CHROMIUM_ONLY)}

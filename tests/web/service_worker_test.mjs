@@ -82,3 +82,123 @@ test("two pages asking at once are both answered by the others' one answer", asy
   assert.equal(worker.skipped, 2);
   assert.ok(worker.timers.every((run) => run === null), "a timer left running");
 });
+
+// The worker of a release of `files` ({ name: text }), its lists filled in
+// as tools/make_site.py fills them, against a server that has `served` ({
+// name: text }) and the browser's caches `kept` ({ cache name: { url: text
+// } }): its handlers, and what it did.
+const SCOPE = "https://example.test/";
+const sha256 = async (text) => Buffer.from(await crypto.subtle.digest("SHA-256",
+  new TextEncoder().encode(text))).toString("hex");
+
+async function releaseWorker(files, served, kept = {}) {
+  const names = Object.keys(files);
+  const sums = await Promise.all(names.map((name) => sha256(files[name])));
+  const source = SOURCE.replace('"@RELEASE@"', JSON.stringify("new"))
+    .replace('["@FILES@"]', JSON.stringify(names)).replace('["@SUMS@"]', JSON.stringify(sums));
+  const response = (text) => ({
+    ok: text !== undefined, status: text === undefined ? 404 : 200,
+    clone: () => response(text),
+    arrayBuffer: async () => new TextEncoder().encode(text).buffer,
+    text: async () => text,
+  });
+  const stored = new Map(Object.entries(kept).map(([name, entries]) => [name, new Map(
+    Object.entries(entries))]));
+  const cacheOf = (name) => ({
+    match: async (url) => (stored.get(name).has(url) ? response(stored.get(name).get(url))
+      : undefined),
+    put: async (name2, got) => {
+      stored.get(name).set(new URL(name2, SCOPE).href, await got.text());
+    },
+  });
+  const caches = {
+    open: async (name) => {
+      if (!stored.has(name)) {
+        stored.set(name, new Map());
+      }
+      return cacheOf(name);
+    },
+    keys: async () => [...stored.keys()],
+    delete: async (name) => stored.delete(name),
+  };
+  const handlers = {};
+  const worker = { handlers, caches: stored, skipped: 0, fetched: [] };
+  const self = {
+    registration: { scope: SCOPE },
+    location: { origin: "https://example.test" },
+    clients: { matchAll: async () => [], claim: async () => {} },
+    skipWaiting: async () => {
+      worker.skipped += 1;
+    },
+    addEventListener: (type, handler) => {
+      handlers[type] = handler;
+    },
+  };
+  class Request {
+    constructor(name, options) {
+      Object.assign(this, { url: new URL(name, SCOPE).href, name, options });
+    }
+  }
+  const fetch = async (request) => {
+    worker.fetched.push([request.name, request.options?.cache]);
+    return response(served[request.name]);
+  };
+  vm.runInNewContext(source, { self, URL, Request, caches, fetch, crypto, setTimeout, clearTimeout });
+  return worker;
+}
+
+// The worker's install: what its event waited for, settled.
+async function installed(worker) {
+  let waited;
+  worker.handlers.install({ waitUntil(promise) {
+    waited = promise;
+  } });
+  return waited.then(() => "installed", (error) => `failed: ${error.message}`);
+}
+
+const PREFIX = `mirokante ${SCOPE} `;
+const RELEASE = { "index.html": '<script src="page.bbbbbbbbbbbb.js">', "page.bbbbbbbbbbbb.js": "new" };
+const LAST = { "index.html": '<script src="page.aaaaaaaaaaaa.js">', "page.aaaaaaaaaaaa.js": "old" };
+
+test("a release keeps its files only where the server has this release's bytes", async () => {
+  for (const [what, served, outcome] of [
+    ["uploaded whole", RELEASE, "installed"],
+    ["the worker uploaded before its index.html", { ...LAST, "page.bbbbbbbbbbbb.js": "new" },
+      "failed: index.html on the server is not this release's"],
+    ["a file not uploaded yet", { "index.html": RELEASE["index.html"] },
+      "failed: page.bbbbbbbbbbbb.js on the server is not this release's"],
+  ]) {
+    const worker = await releaseWorker(RELEASE, served);
+    assert.equal(await installed(worker), outcome, what);
+    assert.ok(worker.fetched.every(([, cache]) => cache === "reload"),
+      `${what}: fetched past the browser's HTTP cache`);
+    const cache = worker.caches.get(`${PREFIX}new`);
+    assert.deepEqual(cache && Object.fromEntries([...cache].map(([url, text]) => [url.slice(SCOPE.length),
+      text])), outcome === "installed" ? RELEASE : undefined, `${what}: what is kept`);
+  }
+});
+
+test("a release takes over at once from one whose index.html names files it lacks", async () => {
+  const stranded = { [`${PREFIX}last`]: { [`${SCOPE}index.html`]: LAST["index.html"],
+    [`${SCOPE}page.bbbbbbbbbbbb.js`]: "new" } };
+  const whole = { [`${PREFIX}last`]: Object.fromEntries(Object.entries(LAST).map(
+    ([name, text]) => [SCOPE + name, text])) };
+  for (const [what, kept, skipped] of [["stranded", stranded, 1], ["whole", whole, 0],
+    ["none before", {}, 0]]) {
+    const worker = await releaseWorker(RELEASE, RELEASE, kept);
+    assert.equal(await installed(worker), "installed", what);
+    assert.equal(worker.skipped, skipped, what);
+  }
+});
+
+test("at its activation a release deletes the caches of all releases but the one before", async () => {
+  const worker = await releaseWorker(RELEASE, RELEASE, { [`${PREFIX}older`]: {}, [`${PREFIX}last`]: {},
+    "another site's": {} });
+  await installed(worker);
+  let waited;
+  worker.handlers.activate({ waitUntil(promise) {
+    waited = promise;
+  } });
+  await waited;
+  assert.deepEqual([...worker.caches.keys()], [`${PREFIX}last`, "another site's", `${PREFIX}new`]);
+});
