@@ -3,7 +3,8 @@
 already): the page's scripts, styles and the program renamed after their
 content (page.js becomes page.<hash>.js, and every file that names it is
 changed to match), then the service worker with the list of every file,
-the SHA-256 of each, and a cache named after the whole site's content.
+how the SHA-256 of each begins where its name does not say it, and a cache
+named after the whole site's content.
 
     tools/make_site.py --parts PARTS --site SITE --worker web/service-worker.js
     tools/make_site.py --undo --site SITE --parts PARTS   (the parts again, for tests)
@@ -175,10 +176,14 @@ def main():
     for name in files:
         digest.update(f"{name}\0{len(written[name])}\0".encode() + written[name])
     worker = pathlib.Path(args.worker).read_text(encoding="utf-8")
-    sums = [hashlib.sha256(written[name]).hexdigest() for name in files]
+    # How the SHA-256 of each file begins, where its name does not say so:
+    # as much of it as a name holds.
+    sums = ["" if name in set(names.values()) else hashlib.sha256(written[name]).hexdigest()[:12]
+            for name in files]
+    compact = {"separators": (",", ":")}
     for placeholder, value in (('"@RELEASE@"', json.dumps(digest.hexdigest()[:16])),
-                               ('["@FILES@"]', json.dumps(files)),
-                               ('["@SUMS@"]', json.dumps(sums))):
+                               ('["@FILES@"]', json.dumps(files, **compact)),
+                               ('["@SUMS@"]', json.dumps(sums, **compact))):
         if worker.count(placeholder) != 1:
             raise SystemExit(f"make_site.py: {args.worker} must hold {placeholder} once")
         worker = worker.replace(placeholder, value)

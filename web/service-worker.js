@@ -11,10 +11,13 @@
 // or server answers, a page runs one release's files.
 const CACHE_PREFIX = `mirokante ${self.registration.scope} `;
 const CACHE = CACHE_PREFIX + "@RELEASE@";
-// Relative to this worker, which stands at the top of the site, and the
-// SHA-256 of each (the lists written in when the site is put together).
+// Relative to this worker, which stands at the top of the site, and how
+// the SHA-256 of each begins where its name does not say so (the lists
+// written in when the site is put together).
 const FILES = ["@FILES@"];
 const SUMS = ["@SUMS@"];
+// A file named after its content: how its SHA-256 begins.
+const NAMED_BY_CONTENT = /\.([0-9a-f]{12})\.[a-z]+$/;
 
 const hex = (buffer) => [...new Uint8Array(buffer)].map((byte) => byte.toString(16).padStart(2, "0"))
   .join("");
@@ -30,7 +33,9 @@ async function keepRelease() {
     const fetched = await Promise.all(FILES.map(async (name, index) => {
       const response = await fetch(new Request(name, { cache: "reload" }));
       const bytes = response.ok ? await response.clone().arrayBuffer() : null;
-      if (!bytes || hex(await crypto.subtle.digest("SHA-256", bytes)) !== SUMS[index]) {
+      const sum = name.match(NAMED_BY_CONTENT)?.[1] ?? SUMS[index];
+      if (!bytes || sum.length < 12 ||
+          !hex(await crypto.subtle.digest("SHA-256", bytes)).startsWith(sum)) {
         throw new Error(`${name} on the server is not this release's`);
       }
       return response;
@@ -163,7 +168,6 @@ function refill() {
   return refilling;
 }
 
-const NAMED_BY_CONTENT = /\.[0-9a-f]{12}\.[a-z]+$/;
 async function lastRelease(asked) {
   const others = await otherCaches();
   if (others.length === 0) {

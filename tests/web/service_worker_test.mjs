@@ -93,7 +93,9 @@ const sha256 = async (text) => Buffer.from(await crypto.subtle.digest("SHA-256",
 
 async function releaseWorker(files, served, kept = {}) {
   const names = Object.keys(files);
-  const sums = await Promise.all(names.map((name) => sha256(files[name])));
+  // As tools/make_site.py lists them: none where the name says it.
+  const sums = await Promise.all(names.map(async (name) => (/\.[0-9a-f]{12}\.js$/.test(name) ? ""
+    : (await sha256(files[name])).slice(0, 12))));
   const source = SOURCE.replace('"@RELEASE@"', JSON.stringify("new"))
     .replace('["@FILES@"]', JSON.stringify(names)).replace('["@SUMS@"]', JSON.stringify(sums));
   const response = (text) => ({
@@ -157,16 +159,24 @@ async function installed(worker) {
 }
 
 const PREFIX = `mirokante ${SCOPE} `;
-const RELEASE = { "index.html": '<script src="page.bbbbbbbbbbbb.js">', "page.bbbbbbbbbbbb.js": "new" };
-const LAST = { "index.html": '<script src="page.aaaaaaaaaaaa.js">', "page.aaaaaaaaaaaa.js": "old" };
+// A release's page and script, the script named after its content.
+async function releaseOf(script) {
+  const name = `page.${(await sha256(script)).slice(0, 12)}.js`;
+  return { "index.html": `<script src="${name}">`, [name]: script };
+}
+const RELEASE = await releaseOf("new");
+const LAST = await releaseOf("old");
+const NEW_SCRIPT = Object.keys(RELEASE)[1];
 
 test("a release keeps its files only where the server has this release's bytes", async () => {
   for (const [what, served, outcome] of [
     ["uploaded whole", RELEASE, "installed"],
-    ["the worker uploaded before its index.html", { ...LAST, "page.bbbbbbbbbbbb.js": "new" },
+    ["the worker uploaded before its index.html", { ...LAST, [NEW_SCRIPT]: "new" },
       "failed: index.html on the server is not this release's"],
     ["a file not uploaded yet", { "index.html": RELEASE["index.html"] },
-      "failed: page.bbbbbbbbbbbb.js on the server is not this release's"],
+      `failed: ${NEW_SCRIPT} on the server is not this release's`],
+    ["a file named after its content, other bytes under its name", { ...RELEASE,
+      [NEW_SCRIPT]: "corrupted" }, `failed: ${NEW_SCRIPT} on the server is not this release's`],
   ]) {
     const worker = await releaseWorker(RELEASE, served);
     assert.equal(await installed(worker), outcome, what);
@@ -180,7 +190,7 @@ test("a release keeps its files only where the server has this release's bytes",
 
 test("a release takes over at once from one whose index.html names files it lacks", async () => {
   const stranded = { [`${PREFIX}last`]: { [`${SCOPE}index.html`]: LAST["index.html"],
-    [`${SCOPE}page.bbbbbbbbbbbb.js`]: "new" } };
+    [SCOPE + NEW_SCRIPT]: "new" } };
   const whole = { [`${PREFIX}last`]: Object.fromEntries(Object.entries(LAST).map(
     ([name, text]) => [SCOPE + name, text])) };
   for (const [what, kept, skipped] of [["stranded", stranded, 1], ["whole", whole, 0],
