@@ -1,9 +1,11 @@
 // The console core, the same on every platform: the choice of a text's form,
 // the output buffer for files and pipes, the number reader on standard input,
-// and the end of the run at the first failed write.
+// the end of the run at the first failed write, and the escaping of an
+// argument echoed in a message.
 #include "console/console.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -246,6 +248,41 @@ Utf8Lead utf8_lead(unsigned char first) {
   return {0, 0, 0};
 }
 
+// Unicode's format characters (general category Cf, as of Unicode 15) and
+// the line and paragraph separators: a terminal that follows bidirectional
+// text would show the rest of a message reversed after U+202E, and the
+// others hide or break what is shown.
+struct CodePoints {
+  std::uint32_t first;
+  std::uint32_t last;
+};
+constexpr CodePoints FORMAT_OR_SEPARATOR[] = {
+    {0x00ad, 0x00ad},   {0x0600, 0x0605},   {0x061c, 0x061c},   {0x06dd, 0x06dd},
+    {0x070f, 0x070f},   {0x0890, 0x0891},   {0x08e2, 0x08e2},   {0x180e, 0x180e},
+    {0x200b, 0x200f},   {0x2028, 0x202e},   {0x2060, 0x2064},   {0x2066, 0x206f},
+    {0xfeff, 0xfeff},   {0xfff9, 0xfffb},   {0x110bd, 0x110bd}, {0x110cd, 0x110cd},
+    {0x13430, 0x1343f}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0001, 0xe0001},
+    {0xe0020, 0xe007f}};
+
+bool is_format_or_separator(std::uint32_t code) {
+  for (const CodePoints& range : FORMAT_OR_SEPARATOR) {
+    if (code >= range.first && code <= range.last) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The scalar value of a whole UTF-8 character of `length` bytes.
+std::uint32_t utf8_scalar(std::string_view bytes, std::size_t at, std::size_t length) {
+  static constexpr unsigned LEAD_BITS[] = {0, 0, 0x1f, 0x0f, 0x07};
+  std::uint32_t code = static_cast<unsigned char>(bytes[at]) & LEAD_BITS[length];
+  for (std::size_t i = 1; i < length; ++i) {
+    code = code << 6 | (static_cast<unsigned char>(bytes[at + i]) & 0x3f);
+  }
+  return code;
+}
+
 // Anything but a character's shortest form is escaped a byte at a time: a
 // terminal with a lenient decoder could take an overlong ESC or CSI for one.
 ArgumentCharacter utf8_character(std::string_view bytes, std::size_t at) {
@@ -260,7 +297,8 @@ ArgumentCharacter utf8_character(std::string_view bytes, std::size_t at) {
     return {1, true};
   }
   // U+0080 to U+009F: C2 80 to C2 9F.
-  return {lead.length, byte(0) == 0xc2 && is_c1(byte(1))};
+  return {lead.length, (byte(0) == 0xc2 && is_c1(byte(1))) ||
+                           is_format_or_separator(utf8_scalar(bytes, at, lead.length))};
 }
 
 // EUC-JP: two bytes of A1 to FE (JIS X 0208), SS2 (8E) and one of A1 to DF

@@ -7,6 +7,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import unicodedata
 
 import harness
 from expected_screens import VERSION
@@ -155,6 +156,20 @@ def octal(data):
     return b"".join(b"\\%03o" % byte for byte in data)
 
 
+# Format characters (Unicode's category Cf: bidirectional overrides and
+# isolates, zero-width ones, the soft hyphen, the byte order mark, tags...)
+# and the line and paragraph separators, escaped as controls are, in
+# either UTF-8 locale: after U+202E a terminal that follows bidirectional
+# text shows the rest of the refusal reversed.
+FORMATS = [chr(code) for code in range(0x80, 0x110000)
+           if unicodedata.category(chr(code)) in ("Cf", "Zl", "Zp")]
+for utf8_locale in ("C.UTF-8", "ja_JP.UTF-8"):
+    ECHOED += [(utf8_locale, "a".join(FORMATS).encode(),
+                b"a".join(octal(character.encode()) for character in FORMATS)),
+               (utf8_locale, "表\u202e示\u2028".encode(),
+                "表".encode() + b"\\342\\200\\256" + "示".encode() + b"\\342\\200\\250"),
+               # Spaces and signs that are no format character: as they are.
+               (utf8_locale, "a\u3000\u00a0\u2030z".encode(), "a\u3000\u00a0\u2030z".encode())]
 for utf8_locale in ("C.UTF-8", "ja_JP.UTF-8"):
     ECHOED += [(utf8_locale, b"a" + malformed + b"z", b"a" + octal(malformed) + b"z")
                for malformed in MALFORMED_UTF8[:-2]]
