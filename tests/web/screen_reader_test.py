@@ -58,10 +58,11 @@ BUTTONS = ("文字を小さく", "文字を大きく")
 # it says of the browser's, as it opens, varies with the moment).
 ORCA_STARTED = "Screen reader on."
 LARGER_CHOSEN = "文字の大きさ 1.25 倍"
-# Browse mode: the lines moved through from the page's top (its heading,
-# the terminal's rows, the field, the bar), and how long they may take.
-BROWSED_LINES = 60
-BROWSE_SECONDS = 60
+# Browse mode: the lines moved through at once from the page's top (its
+# heading, the terminal's rows, the field, the bar), and how long they may
+# take to reach its end.
+BROWSED_AT_ONCE = 4
+BROWSE_SECONDS = 90
 MENU_HEADING = "＜下の項目から番号を選んでください。＞"
 
 
@@ -242,8 +243,13 @@ def browse_failures(listener):
     listener.heard_after([bare(BUTTONS[0])], ANSWER_SECONDS)
     listener.keys("ctrl+Home")
     listener.heard_after([], ANSWER_SECONDS)
-    listener.keys(*["Down"] * BROWSED_LINES)
-    heard = listener.heard_after([bare(BUTTONS[1])], BROWSE_SECONDS)
+    # A few lines at a time, up to the page's last (Orca goes on from the
+    # top again after it).
+    heard = []
+    deadline = time.monotonic() + BROWSE_SECONDS
+    while bare(BUTTONS[1]) not in bare(" ".join(heard)) and time.monotonic() < deadline:
+        listener.keys(*["Down"] * BROWSED_AT_ONCE)
+        heard += listener.heard_after([], ANSWER_SECONDS)
     failures = []
     if any("clickable" in utterance for utterance in heard):
         failures.append(f"browse mode: the rows are called clickable; heard {heard}")
