@@ -26,16 +26,17 @@ fail() {
 # A step's output is kept in a log of its own, and said (its last lines)
 # only when it fails. The step runs in the background and is waited for,
 # so that a signal to the release is taken at once, not once it has ended;
-# and in a process group of its own (setsid, which a background job of a
-# shell without job control enters without forking), so that everything
-# it starts, whenever it starts it, ends with the group. A SIGKILL, which
-# no trap sees, ends the group too: the release alone holds the pipe
-# $alive open for writing (descriptor 7), and each group's watcher, reading
-# it, sees its end once the release has gone, however it went, and kills
-# its group.
+# and in a session of its own (setsid, which a background job of a shell
+# without job control enters without forking), so that everything it
+# starts, whenever it starts it and in whatever process group (ninja puts
+# each command in one of its own: npm ci was seen left running), ends
+# with the session. A SIGKILL, which no trap sees, ends the session too:
+# the release alone holds the pipe $alive open for writing (descriptor 7),
+# and each session's watcher, reading it, sees its end once the release
+# has gone, however it went, and kills its session.
 alive=""
 watched_step='
-  { read -r _ <"$1"; kill -KILL 0; } &
+  { read -r _ <"$1"; pkill -KILL -s 0; kill -KILL 0; } &
   watcher=$!
   shift
   "$@" &
@@ -83,24 +84,21 @@ descendants() {
 stop_builds() {  # the signal's number
   trap '' TERM INT HUP
   set +e
-  local groups group tries
-  # Each step leads a process group of its own, also one started just
-  # before the signal came, whose number `step` does not hold yet: every
-  # child's group is ended (a child that leads none has none to end).
-  groups="$(pgrep -P $$ | paste -sd, -)"
-  for group in ${groups//,/ }; do
-    kill -TERM -- "-$group" 2>/dev/null
-  done
+  local sessions tries
+  # Each step leads a session of its own, also one started just before the
+  # signal came, whose number `step` does not hold yet: every child's
+  # session is ended, all its process groups (a child that leads none has
+  # none to end).
+  sessions="$(pgrep -P $$ | paste -sd, -)"
+  [ -z "$sessions" ] || pkill -TERM -s "$sessions" 2>/dev/null
   kill $(descendants $$) 2>/dev/null
-  if [ -n "$groups" ]; then
+  if [ -n "$sessions" ]; then
     # A build that does not end within ten seconds is killed outright.
     for tries in $(seq 100); do
-      pgrep -g "$groups" >/dev/null 2>&1 || break
+      pgrep -s "$sessions" >/dev/null 2>&1 || break
       sleep 0.1
     done
-    for group in ${groups//,/ }; do
-      kill -KILL -- "-$group" 2>/dev/null
-    done
+    pkill -KILL -s "$sessions" 2>/dev/null
   fi
   wait
   clean_up
