@@ -3,7 +3,8 @@ mouse wheel turned move the terminal's rows, and stay where the user put
 them; with the text at its largest in a short window, the first screen
 shows its question and the cursor, not the banner; and at every window and
 text size the bar keeps to a fifth of the window, its note and hint shown
-whole where they are shown, its buttons' labels on one line."""
+whole where they are shown, its buttons' labels on one line; and a key
+typed after a resize brings the answer's row into view, where it stays."""
 from harness import wait_until
 from layout_cases import (ONE_RESULT, WAITS, one_result, press, set_text_size,
                           text_size)
