@@ -55,9 +55,10 @@ for group in "$@"; do
 done
 
 # Whether apt has nothing to install or upgrade for a group: it needs no
-# root to say so.
+# root to say so. Its summary read in English, whatever the user's locale
+# (in Japanese it says 「アップグレード: 0 個、新規インストール: 0 個」).
 satisfied() {
-  apt-get -s -o Debug::NoLocking=1 satisfy --build-profiles="${1%%|*}" "${1#*|}" 2>/dev/null |
+  LC_ALL=C apt-get -s -o Debug::NoLocking=1 satisfy --build-profiles="${1%%|*}" "${1#*|}" 2>/dev/null |
     grep -q '^0 upgraded, 0 newly installed'
 }
 
