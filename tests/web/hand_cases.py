@@ -6,7 +6,7 @@ text size the bar keeps to a fifth of the window, its note and hint shown
 whole where they are shown, its buttons' labels on one line; and a key
 typed after a resize brings the answer's row into view, where it stays."""
 from harness import wait_until
-from layout_cases import (ONE_RESULT, WAITS, one_result, press, set_text_size,
+from layout_cases import (FRAMES, ONE_RESULT, WAITS, one_result, press, set_text_size,
                           text_size)
 from expected_screens import daily_calories_steps, menu
 from page_driver import SETTLE_SECONDS, START, keyboard, run_session, settles_at
@@ -22,13 +22,8 @@ const box = document.getElementById('terminal').getBoundingClientRect();
 return {top: buffer.viewportY, rows: terminal.rows, bottom: buffer.baseY,
         cursor: buffer.baseY + buffer.cursorY,
         x: box.left + box.width / 2, y: box.top + box.height / 2, height: box.height};"""
-# The frames the page is given to answer a move, and the hold on what it
-# shows (view.js's VIEW_HELD_MS) and a little more.
-FRAMES = """
-const [count, done] = [arguments[0], arguments[arguments.length - 1]];
-let left = count;
-const next = () => (--left > 0 ? requestAnimationFrame(next) : done());
-requestAnimationFrame(next);"""
+# The hold on what the page shows (view.js's VIEW_HELD_MS), and a little
+# more.
 HELD_SECONDS = 1.5
 
 
