@@ -492,32 +492,20 @@ look();"""
 STALLED_TEXT = "読み込みに時間がかかっています"
 
 
-def stalled_case(name):
-    """The case of `name` stalled."""
-    def check_stalled(driver, site):
-        return stalled_failures(driver, site, name)
-    return check_stalled
-
-
-# Each its own case, so that their stalls go on side by side.
-STALLED_FILES = {"stalled": "mirokante.wasm", "stalled_page_js": "page.js",
-                 "stalled_compile_js": "compile.js", "stalled_page_css": "page.css",
-                 "stalled_xterm_css": "xterm.css"}
-
-
-def stalled_failures(driver, site, name):
+def check_stalled(driver, site):
     """A file that neither comes nor fails (the program, a script, a
     stylesheet): after about 20 s the bar says that the network is slow or
     gone, and once the file fails the alert says the page could not load."""
     failures = []
-    with serve(site.folder, stalled=(name,)) as served:
-        driver.get(served.url("README.txt"))
-        said = driver.execute_async_script(STALLED_PAGE, STALLED_SECONDS + 20)
-    noticed = [moment["at"] for moment in said if STALLED_TEXT in (moment["status"] or "")]
-    if not noticed or not 15 <= noticed[0] <= 25:
-        failures.append(f"{name} stalled: the bar said {[m['status'] for m in said[::10]]}")
-    if not said[-1]["alert"]:
-        failures.append(f"{name} stalled, then not found: no alert by {said[-1]['at']:.0f} s")
+    for name in ("mirokante.wasm", "page.js", "compile.js", "page.css", "xterm.css"):
+        with serve(site.folder, stalled=(name,)) as served:
+            driver.get(served.url("README.txt"))
+            said = driver.execute_async_script(STALLED_PAGE, STALLED_SECONDS + 20)
+        noticed = [moment["at"] for moment in said if STALLED_TEXT in (moment["status"] or "")]
+        if not noticed or not 15 <= noticed[0] <= 25:
+            failures.append(f"{name} stalled: the bar said {[m['status'] for m in said[::10]]}")
+        if not said[-1]["alert"]:
+            failures.append(f"{name} stalled, then not found: no alert by {said[-1]['at']:.0f} s")
     return failures
 
 
@@ -595,7 +583,7 @@ def check_forced_colours(driver, site):
 
 
 CASES = {"colours": (check_colours, EVERY_ENGINE), "again": (check_again, EVERY_ENGINE),
-         **{case: (stalled_case(name), EVERY_ENGINE) for case, name in STALLED_FILES.items()},
+         "stalled": (check_stalled, EVERY_ENGINE),
          "heard": (check_heard, EVERY_ENGINE), "size_keys": (check_size_keys, FOCUSED_WINDOWS),
          "origin": (check_origin, EVERY_ENGINE), "status": (check_status, EVERY_ENGINE),
          "load_failures": (check_load_failures, EVERY_ENGINE), "page": (check_page, EVERY_ENGINE),
