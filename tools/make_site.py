@@ -6,7 +6,7 @@ changed to match), then the service worker with the list of every file,
 how the SHA-256 of each begins where its name does not say it, and a cache
 named after the whole site's content.
 
-    tools/make_site.py --parts PARTS --site SITE --worker web/service-worker.js
+    tools/make_site.py --parts PARTS --site SITE --worker PARTS/service-worker.js
     tools/make_site.py --undo --site SITE --parts PARTS   (the parts again, for tests)
 
 A name is one content for ever, so a page can only run the files of its
@@ -122,11 +122,30 @@ def plain_name(name):
     return re.sub(r"\.[0-9a-f]{12}(\.[a-z]+)$", r"\1", name)
 
 
+def worker_lists(written, renamed):
+    """What the worker's placeholders stand for, for the files `written`
+    ({name: bytes}) of which `renamed` are named after their content: the
+    cache's name (after the whole site's content), the list of files, and
+    how the SHA-256 of each begins where its name does not say so (as much
+    of it as a name holds)."""
+    files = in_byte_order(written)
+    digest = hashlib.sha256()
+    for name in files:
+        digest.update(f"{name}\0{len(written[name])}\0".encode() + written[name])
+    sums = ["" if name in renamed else hashlib.sha256(written[name]).hexdigest()[:12]
+            for name in files]
+    compact = {"separators": (",", ":")}
+    return (('"@RELEASE@"', json.dumps(digest.hexdigest()[:16])),
+            ('["@FILES@"]', json.dumps(files, **compact)),
+            ('["@SUMS@"]', json.dumps(sums, **compact)))
+
+
 def parts_of(site, parts):
     """The parts a site was made of, written into the folder `parts` (what
     this tool undoes, for a test to make another release from): each file
-    under its name before its content's hash, the others naming it so, and
-    the scripts the entry page holds files of their own again."""
+    under its name before its content's hash, the others naming it so, the
+    scripts the entry page holds files of their own again, and the worker
+    with its placeholders."""
     plain = {name: plain_name(name) for name in files_of(site) if name != WORKER}
     for name, plain_path in plain.items():
         content = (site / name).read_bytes()
@@ -144,6 +163,15 @@ def parts_of(site, parts):
         (parts / name).write_text(script, encoding="utf-8")
         page = page.replace(f"<script>{script}</script>", f'<script src="{name}"></script>')
     (parts / ENTRY).write_text(page, encoding="utf-8")
+    written = {name: (site / name).read_bytes() for name in plain}
+    worker = (site / WORKER).read_text(encoding="utf-8")
+    for placeholder, value in worker_lists(written, {name for name in plain
+                                                     if plain[name] != name}):
+        if worker.count(value) != 1:
+            raise SystemExit(f"make_site.py: {site / WORKER} does not hold {placeholder}'s value "
+                             "once")
+        worker = worker.replace(value, placeholder)
+    (parts / WORKER).write_text(worker, encoding="utf-8")
 
 
 def main():
@@ -171,19 +199,8 @@ def main():
         (site / final).parent.mkdir(parents=True, exist_ok=True)
         (site / final).write_bytes(content)
         written[final] = content
-    files = in_byte_order(written)
-    digest = hashlib.sha256()
-    for name in files:
-        digest.update(f"{name}\0{len(written[name])}\0".encode() + written[name])
     worker = pathlib.Path(args.worker).read_text(encoding="utf-8")
-    # How the SHA-256 of each file begins, where its name does not say so:
-    # as much of it as a name holds.
-    sums = ["" if name in set(names.values()) else hashlib.sha256(written[name]).hexdigest()[:12]
-            for name in files]
-    compact = {"separators": (",", ":")}
-    for placeholder, value in (('"@RELEASE@"', json.dumps(digest.hexdigest()[:16])),
-                               ('["@FILES@"]', json.dumps(files, **compact)),
-                               ('["@SUMS@"]', json.dumps(sums, **compact))):
+    for placeholder, value in worker_lists(written, set(names.values())):
         if worker.count(placeholder) != 1:
             raise SystemExit(f"make_site.py: {args.worker} must hold {placeholder} once")
         worker = worker.replace(placeholder, value)

@@ -15,6 +15,7 @@ import { COLUMNS, createScreenSize, firstSize } from "./screen_size.js";
 import { attachKeyboard } from "./keyboard.js";
 import { createTeller, hideDrawingRows, spokenText } from "./spoken.js";
 import { createView } from "./view.js";
+import { createUpdates } from "./updates.js";
 
 const FONT = '"Noto Sans Mono CJK JP", "Source Han Mono", "MS Gothic", "Osaka-Mono", monospace';
 const TEXTS = {
@@ -159,30 +160,22 @@ function speak(after = null) {
   teller.tell(text, after);
 }
 
-// A new release's worker asks every page of the site whether it has all
-// it needs before it takes over (service-worker.js): answered once this
-// one has, at its first read. Returns what says it has.
-function answerWhetherLoaded() {
-  let loaded;
-  const whole = new Promise((resolve) => {
-    loaded = resolve;
-  });
-  navigator.serviceWorker?.addEventListener("message", (event) => {
-    if (event.data === "has all?") {
-      whole.then(() => event.source?.postMessage("has all"));
-    }
-  });
-  navigator.serviceWorker?.startMessages();
-  return loaded;
-}
-const hasAll = answerWhetherLoaded();
+// Offline after one visit, where the browser allows a service worker (a
+// page from https, or from this computer); elsewhere (plain http from
+// another host) the page simply is not kept. A release served since the
+// worker was last fetched is fetched once this page has all it needs, and
+// taken over by the next load (updates.js).
+const updates = "serviceWorker" in navigator && window.isSecureContext
+  ? createUpdates(navigator.serviceWorker, (name, options) => fetch(name, options),
+    (kind, bytes) => crypto.subtle.digest(kind, bytes))
+  : null;
 
 // The banner and the first question are out: what was typed while the
 // program loaded is answered now, below them.
 async function firstRead() {
   await laidOut;
   enter("running");
-  hasAll();
+  updates?.loaded();
   if (!keptAsked) {
     // Not before: fetching the files for offline use would keep the first
     // screen waiting.
@@ -292,60 +285,12 @@ async function start() {
   terminal.write("", ended);
 }
 
-// Offline after one visit, where the browser allows a service worker (a
-// page from https, or from this computer); elsewhere (plain http from
-// another host) the page simply is not kept.
-// A release served since the worker was last fetched is fetched now, and
-// taken over by the next load, rather than at some later visit: its worker,
-// once it has kept the release's files, is asked to take over by this page,
-// which has all it needs by now (service-worker.js).
-// window.mirokante.kept settles once that is done.
-// An update that does not settle (WebKit's was seen to stay "installing"
-// for the whole browser session) is given up for this visit, and said in
-// the console; the next visit asks again.
-const UPDATE_SETTLES_MS = 60000;
-function settledWithin(ms, promise) {
-  return Promise.race([promise, new Promise((resolve, reject) => {
-    setTimeout(() => reject(new Error(`the update did not settle within ${ms / 1000} s`)), ms);
-  })]);
-}
-
-// The worker in charge is told that this page has all it needs, so that
-// it may drop the last release's files where no other page is open.
+// window.mirokante.kept settles once this page's files are kept and a new
+// release handed over to; an update that did not settle is said in the
+// console, and the next visit asks again.
 function keepForOffline() {
-  if ("serviceWorker" in navigator && window.isSecureContext) {
-    const loaded = () => navigator.serviceWorker.controller?.postMessage("loaded");
-    loaded();
-    // The whole of it bounded, the registering too: WebKit was also seen to
-    // leave register() pending, in two frames loading at once.
-    window.mirokante.kept = settledWithin(UPDATE_SETTLES_MS,
-      navigator.serviceWorker.register("service-worker.js")
-        .then((registration) => registration.update().then(() => handedOver(registration))))
-      .then(loaded)
-      .catch((error) => {
-        console.info("the page is not kept for offline use:", error);
-      });
-  }
-}
-
-// Once a new worker of `registration` has taken over, or has failed to
-// install; at once where there is none.
-function handedOver(registration) {
-  const next = registration.installing || registration.waiting;
-  if (!next) {
-    return Promise.resolve();
-  }
-  return new Promise((resolve) => {
-    const follow = () => {
-      if (next.state === "installed") {
-        next.postMessage("take over");
-      } else if (next.state === "activated" || next.state === "redundant") {
-        next.removeEventListener("statechange", follow);
-        resolve();
-      }
-    };
-    next.addEventListener("statechange", follow);
-    follow();
+  window.mirokante.kept = updates?.kept().catch((error) => {
+    console.info("the page is not kept for offline use:", error);
   });
 }
 

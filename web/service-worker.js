@@ -4,11 +4,15 @@
 // (tools/make_site.py writes it, and the list of files, when it puts the
 // site together), whatever the release's version, so a changed site served
 // is cached anew at the next visit. The cache of the release before stays
-// once the new one is in use, for a page that was still loading that
-// release's files when the new worker took over (the server no longer has
-// them), until a page finds itself the only one open; any older one goes.
+// until the release after takes over, for a page that was still loading
+// that release's files when this worker took over (the server no longer
+// has them): a load its worker took may still be under way, unseen by
+// this one (Firefox lists a page only once it runs).
 // The page's files are named after their content too, so whichever cache
-// or server answers, a page runs one release's files.
+// or server answers, a page runs one release's files. The page's half of
+// the hand-over is web/updates.js.
+import { MESSAGES } from "./update_messages.js";
+
 const CACHE_PREFIX = `mirokante ${self.registration.scope} `;
 const CACHE = CACHE_PREFIX + "@RELEASE@";
 // Relative to this worker, which stands at the top of the site, and how
@@ -29,6 +33,10 @@ const hex = (buffer) => [...new Uint8Array(buffer)].map((byte) => byte.toString(
 // beside this worker, or nothing yet. A file that is not this release's
 // fails the whole, and leaves no cache: a later load tries again.
 async function keepRelease() {
+  // This release's cache may be in use already (the release installed
+  // again, under another address of its worker): a failed install leaves
+  // it as it was.
+  const existed = (await caches.keys()).includes(CACHE);
   try {
     const fetched = await Promise.all(FILES.map(async (name, index) => {
       const response = await fetch(new Request(name, { cache: "reload" }));
@@ -43,7 +51,9 @@ async function keepRelease() {
     const cache = await caches.open(CACHE);
     await Promise.all(fetched.map((response, index) => cache.put(FILES[index], response)));
   } catch (error) {
-    await caches.delete(CACHE);
+    if (!existed) {
+      await caches.delete(CACHE);
+    }
     throw error;
   }
 }
@@ -57,14 +67,15 @@ async function inUseBroken() {
   if (others.length === 0) {
     return false;
   }
-  const cache = await caches.open(others[others.length - 1]);
-  const page = await cache.match(new URL("index.html", self.registration.scope).href);
+  const cacheName = others[others.length - 1];
+  const page = await caches.match(new URL("index.html", self.registration.scope).href,
+    { cacheName });
   if (!page) {
     return false;
   }
   const named = (await page.text()).match(/[\w./-]+\.[0-9a-f]{12}\.[a-z]+/g) ?? [];
-  const kept = await Promise.all(named.map((name) => cache.match(new URL(name,
-    self.registration.scope).href)));
+  const kept = await Promise.all(named.map((name) => caches.match(new URL(name,
+    self.registration.scope).href, { cacheName })));
   return kept.some((found) => !found);
 }
 
@@ -77,16 +88,6 @@ async function otherCaches() {
   return (await caches.keys()).filter((name) => name.startsWith(CACHE_PREFIX) && name !== CACHE);
 }
 
-// A page that has loaded all it needs says so ("loaded"): where it is the
-// only page of the site open, no page can still be loading the last
-// release's files.
-async function dropLastRelease() {
-  const pages = await self.clients.matchAll({ type: "window", includeUncontrolled: true });
-  if (pages.length <= 1) {
-    await Promise.all((await otherCaches()).map((name) => caches.delete(name)));
-  }
-}
-
 // The pages asked whether they have all they need, by id: for each, what
 // its answer settles (two pages asking to take over at once ask it twice,
 // and its one answer settles both). One that does not answer within
@@ -94,21 +95,37 @@ async function dropLastRelease() {
 // next page to load asks again.
 const asked = new Map();
 const ANSWER_MS = 10000;
+// A page that has gone meanwhile (loaded again, or closed) loads nothing
+// more: looked for this often, it is taken to have all it needs.
+const GONE_LOOKED_MS = 250;
 function hasAllItNeeds(page) {
   return new Promise((resolve) => {
     const waiting = asked.get(page.id) ?? new Set();
     asked.set(page.id, waiting);
+    let looking;
     const answer = (has) => {
       clearTimeout(timer);
-      waiting.delete(answer);
+      clearTimeout(looking);
+      if (!waiting.delete(answer)) {
+        return;
+      }
       if (waiting.size === 0 && asked.get(page.id) === waiting) {
         asked.delete(page.id);
       }
       resolve(has);
     };
+    const lookForIt = async () => {
+      const there = await self.clients.get(page.id);
+      if (!there) {
+        answer(true);
+      } else if (waiting.has(answer)) {
+        looking = setTimeout(lookForIt, GONE_LOOKED_MS);
+      }
+    };
     const timer = setTimeout(() => answer(false), ANSWER_MS);
+    looking = setTimeout(lookForIt, GONE_LOOKED_MS);
     waiting.add(answer);
-    page.postMessage("has all?");
+    page.postMessage(MESSAGES.hasAllAsked);
   });
 }
 
@@ -136,12 +153,10 @@ async function takeOver(asker) {
 }
 
 self.addEventListener("message", (event) => {
-  if (event.data === "take over") {
+  if (event.data === MESSAGES.takeOver) {
     event.waitUntil(takeOver(event.source?.id));
-  } else if (event.data === "has all") {
+  } else if (event.data === MESSAGES.hasAll) {
     [...(asked.get(event.source?.id) ?? [])].forEach((answer) => answer(true));
-  } else if (event.data === "loaded") {
-    event.waitUntil(dropLastRelease());
   }
 });
 
@@ -173,8 +188,7 @@ async function lastRelease(asked) {
   if (others.length === 0) {
     return undefined;
   }
-  const cache = await caches.open(others[others.length - 1]);
-  return cache.match(asked, { ignoreSearch: true });
+  return caches.match(asked, { cacheName: others[others.length - 1], ignoreSearch: true });
 }
 
 self.addEventListener("fetch", (event) => {
@@ -191,7 +205,9 @@ self.addEventListener("fetch", (event) => {
   // This release's file; else, for a file named after its content, the
   // release's before (a page that was still loading it when this worker
   // took over).
-  const kept = caches.open(CACHE).then((cache) => cache.match(asked, { ignoreSearch: true }))
+  // (Looked up by name: opening a cache that is gone would make it anew,
+  // empty, and taken for a release's.)
+  const kept = caches.match(asked, { cacheName: CACHE, ignoreSearch: true })
     .then((found) => found || (NAMED_BY_CONTENT.test(file.pathname) ? lastRelease(asked)
       : undefined));
   // Once more where the network failed the first time (a kept connection

@@ -11,11 +11,12 @@
   const STALLED_MS = 20000;
   const STALLED = "読み込みに時間がかかっています。ネットワークが遅いか、つながっていないようです。" +
     "しばらく待つか、ページを再読み込みしてください。";
-  // A page that a new release's worker took while that worker was still
-  // activating may have had its files asked of the server rather than of
-  // the worker (Chromium does so), and the server may no longer have the
-  // last release's: rather than the alert, such a page loads again, at
-  // most once a minute (the time kept in its history entry).
+  // A page that a new release's worker took as it took over may have had
+  // its files asked of the server rather than of a worker (Chromium does
+  // so while the worker activates, Firefox for a load begun just before),
+  // and the server may no longer have the last release's: rather than the
+  // alert, a page a worker is in charge of loads again, from that worker,
+  // at most once a minute (the time kept in its history entry).
   const AGAIN_AFTER_MS = 60000;
   let reloading = false;
   function loadedAgain() {
@@ -23,8 +24,7 @@
       return true;
     }
     const last = history.state?.loadedAgainAt;
-    if (navigator.serviceWorker?.controller?.state !== "activating" ||
-        (last && Date.now() - last < AGAIN_AFTER_MS)) {
+    if (!navigator.serviceWorker?.controller || (last && Date.now() - last < AGAIN_AFTER_MS)) {
       return false;
     }
     history.replaceState({ ...history.state, loadedAgainAt: Date.now() }, "");

@@ -8,6 +8,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from expected_screens import average_weight_steps, menu, obesity_steps, quit_text
 from harness import wait_until
@@ -118,7 +119,7 @@ def parts_of(site, parts):
 
 def built(parts, site):
     subprocess.run([sys.executable, str(MAKE_SITE), "--parts", str(parts),
-                    "--site", str(site), "--worker", str(SOURCE / "web" / "service-worker.js")],
+                    "--site", str(site), "--worker", str(pathlib.Path(parts) / "service-worker.js")],
                    check=True)
     return {path.relative_to(site).as_posix() for path in pathlib.Path(site).rglob("*")
             if path.is_file()}
@@ -216,7 +217,7 @@ def check_update(driver, site):
     """Two real builds deployed one after the other, the second of the same
     version with another page script and another program: each of four
     loads after the change runs one release's files, the newest by the
-    third at the latest, and the old cache is deleted."""
+    second at the latest, and the old cache stays beside the new one."""
     failures = []
     with first_of_two_served(driver, site) as (served, releases, old, failure):
         if failure:
@@ -232,14 +233,16 @@ def check_update(driver, site):
                          for failure in differences(driver, START, "the start")]
             release = release_of(driver, releases)
             if release not in ("the first", "the second") or (
-                    load >= 3 and release != "the second"):
+                    load >= 2 and release != "the second"):
                 failures.append(f"load {load} after the change runs {release}")
             stuck = driver.execute_async_script(UPDATE_ASKED)
             if stuck:
                 return failures + [f"load {load} after the change: its update was not asked "
                                    f"within a minute: {stuck}"]
+        # The release before stays, for a load its worker took that may
+        # still be under way, until the next release takes over.
         names = driver.execute_async_script(KEPT)["names"]
-        if len(names) != 1 or names == old["names"]:
+        if len(names) != 2 or old["names"][0] not in names:
             failures.append(f"caches after the change: {names} (before: {old['names']})")
     return failures
 
@@ -427,6 +430,42 @@ def check_update_race(driver, site):
     return failures
 
 
+SOON_ROUNDS = 6
+# How long after a load starts the visitor loads the page again.
+SOON_SECONDS = 0.5
+
+
+def check_taken_soon(driver, site):
+    """A visitor who loads the page again half a second after each load: a
+    release served since the last is fetched by the first load and run by
+    the third at the latest, round after round, each load running one
+    release whole. (Firefox holds a page's registration.update() back by a
+    second: loads a second apart ran the last release every time, until
+    one was left open that long.)"""
+    failures = []
+    with first_of_two_served(driver, site) as (served, releases, _, failure):
+        if failure:
+            return [failure]
+        for round_ in range(SOON_ROUNDS):
+            served.folder = served.releases[(round_ + 1) % 2]
+            wanted, _ = releases[(round_ + 1) % 2]
+            for load in range(1, 4):
+                where = f"round {round_ + 1}, load {load}"
+                started = time.monotonic()
+                driver.get(served.url())
+                failures += [f"{where}: {failure}"
+                             for failure in differences(driver, START, "the start")]
+                release = release_of(driver, releases)
+                if release.startswith("a mix") or (load == 3 and release != wanted):
+                    failures.append(f"{where} runs {release}, {wanted} served")
+                time.sleep(max(0.0, started + SOON_SECONDS - time.monotonic()))
+            stuck = driver.execute_async_script(UPDATE_ASKED)
+            if stuck:
+                return failures + [f"round {round_ + 1}: the last load's update was not asked "
+                                   f"within a minute: {stuck}"]
+    return failures
+
+
 def uploaded_part_way(first, second, folder, worker, page, named):
     """A host part way through uploading the release in `second` over the
     one in `first`: the first's files, with the second's worker, its
@@ -516,4 +555,5 @@ CASES = {"offline": (check_offline, EVERY_ENGINE), "update": (check_update, EVER
          "hand_over": (check_hand_over, EVERY_ENGINE),
          "refilled": (check_refilled, EVERY_ENGINE),
          "upload_orders": (check_upload_orders, EVERY_ENGINE),
+         "taken_soon": (check_taken_soon, EVERY_ENGINE),
          "not_kept": (check_not_kept, CHROMIUM_ONLY)}

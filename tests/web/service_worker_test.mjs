@@ -3,11 +3,9 @@
 // asked, or not.
 //   node --test tests/web/service_worker_test.mjs
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
 import test from "node:test";
 import vm from "node:vm";
-
-const SOURCE = readFileSync(new URL("../../web/service-worker.js", import.meta.url), "utf8");
+import { SOURCE, releaseOf, sha256, workerOf } from "./worker_source.mjs";
 
 // A worker with `pages` open (ids), each answering "has all" when asked
 // unless it is one of `silent`; its handlers, the messages each page got,
@@ -29,7 +27,8 @@ function workerWith(pages, silent = []) {
   const self = {
     registration: { scope: "https://example.test/" },
     location: { origin: "https://example.test" },
-    clients: { matchAll: async () => clients, claim: async () => {} },
+    clients: { matchAll: async () => clients, claim: async () => {},
+      get: async (id) => clients.find((client) => client.id === id) },
     skipWaiting: async () => {
       worker.skipped += 1;
     },
@@ -88,16 +87,8 @@ test("two pages asking at once are both answered by the others' one answer", asy
 // name: text }) and the browser's caches `kept` ({ cache name: { url: text
 // } }): its handlers, and what it did.
 const SCOPE = "https://example.test/";
-const sha256 = async (text) => Buffer.from(await crypto.subtle.digest("SHA-256",
-  new TextEncoder().encode(text))).toString("hex");
-
 async function releaseWorker(files, served, kept = {}) {
-  const names = Object.keys(files);
-  // As tools/make_site.py lists them: none where the name says it.
-  const sums = await Promise.all(names.map(async (name) => (/\.[0-9a-f]{12}\.js$/.test(name) ? ""
-    : (await sha256(files[name])).slice(0, 12))));
-  const source = SOURCE.replace('"@RELEASE@"', JSON.stringify("new"))
-    .replace('["@FILES@"]', JSON.stringify(names)).replace('["@SUMS@"]', JSON.stringify(sums));
+  const source = await workerOf(files, "new");
   const response = (text) => ({
     ok: text !== undefined, status: text === undefined ? 404 : 200,
     clone: () => response(text),
@@ -122,6 +113,8 @@ async function releaseWorker(files, served, kept = {}) {
     },
     keys: async () => [...stored.keys()],
     delete: async (name) => stored.delete(name),
+    match: async (url, { cacheName }) => (stored.get(cacheName)?.has(url)
+      ? response(stored.get(cacheName).get(url)) : undefined),
   };
   const handlers = {};
   const worker = { handlers, caches: stored, skipped: 0, fetched: [] };
@@ -159,11 +152,6 @@ async function installed(worker) {
 }
 
 const PREFIX = `mirokante ${SCOPE} `;
-// A release's page and script, the script named after its content.
-async function releaseOf(script) {
-  const name = `page.${(await sha256(script)).slice(0, 12)}.js`;
-  return { "index.html": `<script src="${name}">`, [name]: script };
-}
 const RELEASE = await releaseOf("new");
 const LAST = await releaseOf("old");
 const NEW_SCRIPT = Object.keys(RELEASE)[1];
