@@ -12,7 +12,6 @@ import subprocess
 import sys
 import threading
 import time
-import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -51,7 +50,7 @@ class Site:
     end in a syntax error. `gzipped`, every file is sent gzipped to a
     browser that takes it, as a real host sends it. Those in `stalled`
     wait STALLED_SECONDS and then are not found, for a page whose address
-    names them (index.html?stalled=page.js) only."""
+    holds "stalled" only."""
 
     def __init__(self, folder, slow=(), missing=(), gzipped=False, mistyped=(), broken=(),
                  stalled=()):
@@ -78,13 +77,6 @@ class Site:
             def log_message(self, *arguments):
                 pass
 
-            def end_headers(self):
-                # Pages stalling side by side, each on a file of its own: a
-                # file another page had came to it from the browser's cache.
-                if site.stalled:
-                    self.send_header("Cache-Control", "no-store")
-                super().end_headers()
-
             def send_error(self, code, *arguments, **keywords):
                 if code == 404:
                     site.not_found.append(self.path)
@@ -97,9 +89,7 @@ class Site:
                 # of its last change would be "not modified" by its time.
                 del self.headers["If-Modified-Since"]
                 name = plain_name(self.path.split("?")[0].rsplit("/", 1)[-1])
-                asked_by = urllib.parse.urlsplit(self.headers.get("Referer", "")).query
-                if name in site.stalled and name in urllib.parse.parse_qs(asked_by).get(
-                        "stalled", ()):
+                if name in site.stalled and "stalled" in self.headers.get("Referer", ""):
                     time.sleep(STALLED_SECONDS)
                     self.send_error(404)
                     return

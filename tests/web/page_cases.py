@@ -468,53 +468,49 @@ return {background: getComputedStyle(document.body).backgroundColor,
 
 
 # A page of the site in a frame of a page that runs nothing (the site's
-# README.txt, so that no service worker serves the frames) for each file of
-# `arguments[0]`, all at once, each stalling on its file: every half second,
-# what each frame's status and alert say, until every alert shows or
-# `arguments[1]` s have passed.
-STALLED_PAGES = """
-const [names, seconds, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
-const frames = names.map((name) => {
-  const frame = document.createElement('iframe');
-  frame.src = `index.html?stalled=${name}`;
-  document.body.append(frame);
-  return frame;
-});
-const said = names.map(() => []);
+# README.txt, so that no service worker serves the frame): every half
+# second, what its status and its alert say, until the alert shows or
+# `arguments[0]` s have passed.
+STALLED_PAGE = """
+const [seconds, done] = [arguments[0], arguments[arguments.length - 1]];
+const frame = document.createElement('iframe');
+frame.src = 'index.html?stalled';
+document.body.append(frame);
+const said = [];
 const started = Date.now();
 const look = () => {
-  const at = (Date.now() - started) / 1000;
-  frames.forEach((frame, index) => {
-    const doc = frame.contentDocument;
-    const status = doc && doc.getElementById('status');
-    const problem = doc && doc.getElementById('problem');
-    said[index].push({at, status: status ? status.textContent : null,
-                      alert: !!problem && !problem.hidden});
-  });
-  if (said.every((moments) => moments[moments.length - 1].alert) || at > seconds) done(said);
+  const doc = frame.contentDocument;
+  const status = doc && doc.getElementById('status');
+  const problem = doc && doc.getElementById('problem');
+  const state = frame.contentWindow.history.state;
+  const now = {at: (Date.now() - started) / 1000, status: status ? status.textContent : null,
+               alert: !!problem && !problem.hidden,
+               again: !!(state && state.loadedAgainAt) && !!doc && !!doc.body &&
+                      doc.body.dataset.phase === 'running'};
+  said.push(now);
+  if (now.alert || now.again || now.at > seconds) done(said);
   else setTimeout(look, 500);
 };
 look();"""
 STALLED_TEXT = "読み込みに時間がかかっています"
-STALLED_FILES = ("mirokante.wasm", "page.js", "compile.js", "page.css", "xterm.css")
 
 
 def check_stalled(driver, site):
     """A file that neither comes nor fails (the program, a script, a
-    stylesheet), each in a page of its own, the pages side by side: after
-    about 20 s the bar says that the network is slow or gone, and once the
-    file fails the alert says the page could not load."""
+    stylesheet): after about 20 s the bar says that the network is slow or
+    gone, and once the file fails the alert says the page could not load;
+    or, where the page ran meanwhile and its worker took it (a stylesheet
+    stalled), the page loads again from that worker, and runs."""
     failures = []
-    with serve(site.folder, stalled=STALLED_FILES) as served:
-        driver.get(served.url("README.txt"))
-        said = driver.execute_async_script(STALLED_PAGES, list(STALLED_FILES),
-                                           STALLED_SECONDS + 20)
-    for name, moments in zip(STALLED_FILES, said):
-        noticed = [moment["at"] for moment in moments if STALLED_TEXT in (moment["status"] or "")]
+    for name in ("mirokante.wasm", "page.js", "compile.js", "page.css", "xterm.css"):
+        with serve(site.folder, stalled=(name,)) as served:
+            driver.get(served.url("README.txt"))
+            said = driver.execute_async_script(STALLED_PAGE, STALLED_SECONDS + 20)
+        noticed = [moment["at"] for moment in said if STALLED_TEXT in (moment["status"] or "")]
         if not noticed or not 15 <= noticed[0] <= 25:
-            failures.append(f"{name} stalled: the bar said {[m['status'] for m in moments[::10]]}")
-        if not moments[-1]["alert"]:
-            failures.append(f"{name} stalled, then not found: no alert by {moments[-1]['at']:.0f} s")
+            failures.append(f"{name} stalled: the bar said {[m['status'] for m in said[::10]]}")
+        if not said[-1]["alert"] and not said[-1]["again"]:
+            failures.append(f"{name} stalled, then not found: no alert by {said[-1]['at']:.0f} s")
     return failures
 
 
