@@ -117,7 +117,10 @@ check "web zip: one folder with index.html and xterm.js's licence at its top, ho
 import hashlib, json, pathlib, re, sys
 folder = pathlib.Path(sys.argv[1])
 worker = (folder / "service-worker.js").read_text(encoding="utf-8")
-listed = set(json.loads(re.search(r"\bFILES\s*=\s*(\[[^]]*\])", worker)[1]))
+# Its list of files: the array of names that holds index.html (the
+# worker is minified, its names shortened).
+listed = next(set(names) for names in map(json.loads, re.findall(r"\[(?:\"[^\"]*\",?)+\]", worker))
+              if "index.html" in names)
 found = {path.relative_to(folder).as_posix() for path in folder.rglob("*") if path.is_file()}
 hashed = [m for m in map(re.compile(r"(.*)\.([0-9a-f]{12})(\.[a-z]+)").fullmatch, found) if m]
 wrong = [m[0] for m in hashed
@@ -458,6 +461,19 @@ if [ -n "$writable_again" ]; then
   $writable_again "$work/dist-read-only"
 else
   echo "skipped: a read-only output folder (this filesystem keeps no immutable folder)"
+fi
+
+# A folder without room for the artefacts (a 300 KiB filesystem, where
+# root may mount one) is refused with the release's own line too.
+mkdir -p "$work/dist-full"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=300k tmpfs "$work/dist-full" 2>/dev/null; then
+  check "an output folder without room for the artefacts is refused with the release's own line, and left empty" \
+    bash -c "$(declare -f refused); release='$work/clean/tools/release.sh' &&
+      refused 'release.sh: the output folder .* KiB free; a release needs' '$work/dist-full' &&
+      [ -z \"\$(ls -A '$work/dist-full')\" ] && ! grep -q Traceback <<<\"\$printed\""
+  umount "$work/dist-full"
+else
+  echo "skipped: an output folder without room (only root mounts a small filesystem here)"
 fi
 
 # Killed at 20 moments spread over a whole release, in turn by SIGTERM, by

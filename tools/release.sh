@@ -195,6 +195,17 @@ fi
 staged="$(mktemp -d "$dist/.mirokante-release.XXXXXX" 2>/dev/null)" ||
   fail "cannot write in the output folder $dist (read-only, or full?)"
 trap clean_up EXIT
+# Nor one without room for the artefacts (about 1 MiB; room is left for
+# their staged copies): refused here, rather than by a step's traceback.
+needed_kib=4096
+room_kib="$(df -Pk -- "$staged" 2>/dev/null | awk 'NR == 2 { print $4 }')"
+case "$room_kib" in
+  "" | *[!0-9]*) ;;
+  *)
+    [ "$room_kib" -ge "$needed_kib" ] ||
+      fail "the output folder $dist has $room_kib KiB free; a release needs $needed_kib KiB"
+    ;;
+esac
 
 # Every date inside the artefacts is the commit's.
 SOURCE_DATE_EPOCH="$(git -C "$top" log -1 --format=%ct)"
