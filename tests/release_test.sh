@@ -266,6 +266,11 @@ check "output folders that hold the source, lie in the tree or in build-release/
     [ -z \"\$(git -C '$copy' status --porcelain --ignored=no)\" ]"
 rm -rf "$copy/build-release"
 printf '\n' >>"$copy/LICENSE"
+check "DEB_BUILD_OPTIONS that would build other packages (noopt, a malformed parallel=) are refused by the release's own line" \
+  bash -c "$(declare -f refused); cd '$copy' &&
+    DEB_BUILD_OPTIONS='nocheck noopt' refused 'not noopt' '$work/dist' &&
+    DEB_BUILD_OPTIONS='parallel=x' refused 'names no number' '$work/dist'"
+
 check "a tree with uncommitted changes is refused, the changes named" \
   bash -c "$(declare -f refused); cd '$copy' && refused 'uncommitted changes.*LICENSE' '$work/dist'"
 git clone --quiet --no-local "$top" "$work/clean"
@@ -421,12 +426,32 @@ replaced="$(git -C "$work/planted" show HEAD:measures/body_measures.h |
   git -C "$work/planted" hash-object -w --stdin)"
 git -C "$work/planted" replace "$(git -C "$work/planted" rev-parse HEAD:measures/body_measures.h)" \
   "$replaced"
-check "files beside the commit (a hidden gzip.py in tools/, a replace ref, a jsconfig.json and tsconfig.json at the top) change no artefact" \
+# And nothing of the releaser's own settings but what the README names:
+# compiler and linker flags, Python's, Node's, emscripten's and dpkg's
+# variables, a dpkg configuration and an .npmrc in HOME, and a jsconfig.json
+# in TMPDIR, above the builds (as one left in /tmp by anyone would be).
+mkdir -p "$work/planted-home/.config/dpkg" "$work/planted-python" "$work/planted-tmp"
+echo "source-option=-z1" >"$work/planted-home/.config/dpkg/buildpackage.conf"
+echo "registry=http://127.0.0.1:9/" >"$work/planted-home/.npmrc"
+printf '[core]\n\tautocrlf = true\n' >"$work/planted-home/.gitconfig"
+echo "open('$work/planted-python-mark', 'w').close()" >"$work/planted-python/sitecustomize.py"
+echo "require('fs').writeFileSync('$work/planted-node-mark', '')" >"$work/planted-node.js"
+echo '{"compilerOptions":{"alwaysStrict":true}}' >"$work/planted-tmp/jsconfig.json"
+planted_environment=(HOME="$work/planted-home" TMPDIR="$work/planted-tmp"
+  CFLAGS=-O0 CXXFLAGS=-O0 CPPFLAGS=-DPLANTED LDFLAGS=-Wl,-O0 DEB_CXXFLAGS_APPEND=-O0
+  PYTHONPATH="$work/planted-python" NODE_OPTIONS="--require=$work/planted-node.js"
+  EMCC_CFLAGS=-O0 DPKG_DEB_COMPRESSOR_LEVEL=1 XDG_CONFIG_HOME="$work/planted-home/.config")
+check "files beside the commit (a hidden gzip.py in tools/, a replace ref, a jsconfig.json and tsconfig.json at the top) and the releaser's settings (flags, Python's, Node's, emscripten's and dpkg's variables, dpkg's, npm's and git's configuration in HOME, a jsconfig.json in TMPDIR) change no artefact" \
   sh -c "cd '$work/planted' && [ -z \"\$(git status --porcelain)\" ] &&
     git show HEAD:measures/body_measures.h | grep -q 'FACTOR = 22' &&
-    PLANTED_MARK='$work/planted-mark' bash tools/release.sh '$work/dist-planted' >'$work/planted.log' 2>&1 ||
+    PLANTED_MARK='$work/planted-mark' env ${planted_environment[*]@Q} \
+      bash tools/release.sh '$work/dist-planted' >'$work/planted.log' 2>&1 ||
       { tail -n 20 '$work/planted.log'; exit 1; }
     [ ! -e '$work/planted-mark' ] || { echo 'the hidden gzip.py was imported'; exit 1; }
+    [ ! -e '$work/planted-python-mark' ] || { echo 'the sitecustomize.py on PYTHONPATH ran'; exit 1; }
+    [ ! -e '$work/planted-node-mark' ] || { echo 'NODE_OPTIONS reached node'; exit 1; }
+    [ -z \"\$(ls -A '$work/planted-tmp' | grep -v '^jsconfig.json\$')\" ] ||
+      { echo 'left in TMPDIR:'; ls -A '$work/planted-tmp'; exit 1; }
     cmp '$dist/SHA256SUMS' '$work/dist-planted/SHA256SUMS' || diff '$dist/SHA256SUMS' '$work/dist-planted/SHA256SUMS'"
 
 # A folder or a link named like an artefact would take it in, or send it

@@ -53,7 +53,8 @@ quietly() {  # what the step is, then its command
   # them, until it has seen every step end; a step's process that outlives
   # it on its own (a daemon it started) would hold the checkout's lock for
   # no release.
-  setsid bash -c "$watched_step" step "$alive" "$@" >"$log" 2>&1 7>&- 8<&- 9>&- &
+  setsid env -i "${sealed[@]}" bash -c "$watched_step" step "$alive" "$@" >"$log" 2>&1 \
+    7>&- 8<&- 9>&- &
   step=$!
   if ! wait "$step"; then
     tail -n 40 "$log" >&2
@@ -118,6 +119,23 @@ case "${1-x}" in
   "") fail "the output folder's name is empty" ;;
   -*) fail "takes no options; a folder whose name starts with '-' is named ./$1" ;;
 esac
+# Of the packager's DEB_BUILD_OPTIONS, those that leave the packages as
+# they are: another build of them (noopt, nostrip, a sanitizer) is not
+# this release's, and noopt did not even cross-build.
+caller_options=""
+read -ra given_options <<<"${DEB_BUILD_OPTIONS-}"
+for option in ${given_options[@]+"${given_options[@]}"}; do
+  case "$option" in
+    nocheck | noddebs | terse) caller_options="$caller_options $option" ;;
+    parallel=*)
+      [[ "${option#parallel=}" =~ ^[1-9][0-9]*$ ]] ||
+        fail "DEB_BUILD_OPTIONS: $option names no number of jobs"
+      caller_options="$caller_options $option"
+      ;;
+    *) fail "DEB_BUILD_OPTIONS: the release takes nocheck, noddebs, terse and parallel=N, not" \
+      "$option, which would build other packages than the release's" ;;
+  esac
+done
 # Where the output would go, found without making it or moving there.
 dist="$(realpath -m -- "${1:-$top/dist}")"
 if [ "$dist" = / ] || [ "$dist" = "$top" ] || [ "${top#"$dist"/}" != "$top" ]; then
@@ -223,6 +241,29 @@ alive="$builds/alive"
 mkfifo "$alive"
 exec 7<>"$alive"
 
+# Each step sees the commit and an environment the release sets, nothing
+# else of the caller's: no CFLAGS, CXXFLAGS, LDFLAGS or DEB_*FLAGS* (which
+# took the place of dpkg-buildflags' hardening), no PYTHON*, NODE_OPTIONS,
+# NPM_*, EMCC_*, EM_* or DPKG_*, no ~/.config/dpkg, ~/.npmrc or ~/.gitconfig:
+# a HOME and a TMPDIR of its own in the builds folder (npm's cache and
+# emscripten's temporary files with them, gone with it), the system's PATH,
+# and the C locale in UTF-8. Of the caller's, only what the README names:
+# CMAKE_BUILD_PARALLEL_LEVEL, and what reaches npm's registry (a proxy, a
+# certificate authority; the packages are checked against the lockfile's
+# hashes whatever answers). The Python tools of the unpacked tree, which
+# import their neighbours (the tree holds the commit's files only), run
+# without PYTHON* and the user's site-packages too (-E -s).
+mkdir -p "$builds/home" "$builds/tmp"
+sealed=(PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/sbin:/usr/sbin:/sbin
+        HOME="$builds/home" TMPDIR="$builds/tmp" USER="$(id -un)" LOGNAME="$(id -un)"
+        LC_ALL=C.UTF-8 TZ=UTC SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" GIT_NO_REPLACE_OBJECTS=1
+        GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null
+        GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=safe.directory GIT_CONFIG_VALUE_0="$top")
+for name in CMAKE_BUILD_PARALLEL_LEVEL NODE_EXTRA_CA_CERTS http_proxy https_proxy no_proxy \
+    HTTP_PROXY HTTPS_PROXY NO_PROXY; do
+  [ -z "${!name-}" ] || sealed+=("$name=${!name}")
+done
+
 # The programs are built from the source the release ships, its tarball
 # unpacked outside the checkout, not from the checkout: no file git does
 # not hold (one that an exclude file hides, say) can reach them. The
@@ -280,10 +321,10 @@ quietly "copying the orig tarball" cp "$(partial "mirokante-$version.tar.gz")" \
   "$builds/debian/mirokante_${version}.orig.tar.gz"
 quietly "unpacking the orig tarball" tar -xzf "$builds/debian/mirokante_${version}.orig.tar.gz" \
   -C "$builds/debian"
-# The packager's own DEB_BUILD_OPTIONS are kept, with the release's added;
-# CMAKE_BUILD_PARALLEL_LEVEL, which the other builds honour, sets the
-# package builds' jobs where the options name none.
-options="${DEB_BUILD_OPTIONS-} nocheck noddebs"
+# The packager's own DEB_BUILD_OPTIONS that it takes are kept, with the
+# release's added; CMAKE_BUILD_PARALLEL_LEVEL, which the other builds
+# honour, sets the package builds' jobs where the options name none.
+options="${caller_options# } nocheck noddebs"
 case " $options " in
   *" parallel="*) ;;
   *) [ -z "${CMAKE_BUILD_PARALLEL_LEVEL-}" ] ||
@@ -313,14 +354,14 @@ for pair in x64:x86_64 x86:i686; do
   arch="${pair%%:*}"
   configure "windows-$arch" --toolchain "$source_tree/cmake/mingw-w64-${pair##*:}.cmake"
   quietly "building the $arch Windows program" cmake --build "$builds/windows-$arch"
-  quietly "the $arch Windows zip" python3 "$source_tree/tools/make_zip.py" \
+  quietly "the $arch Windows zip" python3 -E -s "$source_tree/tools/make_zip.py" \
     --exe "$builds/windows-$arch/mirokante.exe" --guide "$source_tree/docs/windows-readme.ja.txt" \
     --license "$source_tree/LICENSE" --out "$(partial "mirokante-$version-windows-$arch.zip")"
 done
 
 configure web --toolchain "$source_tree/cmake/emscripten.cmake"
 quietly "building the web page" cmake --build "$builds/web"
-quietly "the web zip" python3 "$source_tree/tools/make_site_zip.py" --site "$builds/web/site" \
+quietly "the web zip" python3 -E -s "$source_tree/tools/make_site_zip.py" --site "$builds/web/site" \
   --out "$(partial "mirokante-$version-web.zip")"
 
 quietly "the sums" sh -c 'cd "$1" && shift && sha256sum "$@" >SHA256SUMS' sh "$staged" \
