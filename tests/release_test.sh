@@ -483,6 +483,25 @@ if [ -n "$writable_again" ]; then
     bash -c "$(declare -f refused); release='$work/clean/tools/release.sh' &&
       refused 'release.sh: cannot write in the output folder' '$work/dist-read-only' &&
       [ \"\$(cat '$work/clean/build-release/notes.txt')\" = kept ]"
+  # The builds folder that build-release/builds names is removed as a
+  # killed release's leftover only where it says it was this checkout's:
+  # a copied checkout's record names the other's, whose release may run.
+  clean_top="$(cd "$work/clean" && pwd -P)"
+  for owner in "$work/another-checkout" "$clean_top"; do
+    leftover="$(mktemp -d "${TMPDIR:-/tmp}/mirokante-release.XXXXXX")"
+    printf '%s\n' "$owner" >"$leftover/checkout"
+    printf '%s\n' "$leftover" >"$work/clean/build-release/builds"
+    if [ "$owner" = "$clean_top" ]; then
+      check "a killed release's builds folder is removed by the next release from its checkout" \
+        bash -c "$(declare -f refused); release='$work/clean/tools/release.sh' &&
+          refused 'cannot write in the output folder' '$work/dist-read-only' && [ ! -e '$leftover' ]"
+    else
+      check "another checkout's builds folder, named by a copied build-release/builds, is left alone" \
+        bash -c "$(declare -f refused); release='$work/clean/tools/release.sh' &&
+          refused 'cannot write in the output folder' '$work/dist-read-only' && [ -d '$leftover' ]"
+    fi
+    rm -rf "$leftover"
+  done
   $writable_again "$work/dist-read-only"
 else
   echo "skipped: a read-only output folder (this filesystem keeps no immutable folder)"

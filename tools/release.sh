@@ -202,10 +202,14 @@ remove_own_folder() {  # a folder of a release's, removed where it is one of our
 for old in "$dist"/.mirokante-release.*; do
   remove_own_folder "$old"
 done
+# (A checkout copied with its build-release/ holds the record of the one
+# it was copied from, whose release may be running: only a folder that
+# says it was made for this checkout is its own.)
 if [ -f "$work/builds" ]; then
   old="$(cat -- "$work/builds")"
   case "$(basename -- "$old")" in
-    mirokante-release.??????) remove_own_folder "$old" ;;
+    mirokante-release.??????)
+      [ "$(cat -- "$old/checkout" 2>/dev/null)" != "$top" ] || remove_own_folder "$old" ;;
   esac
 fi
 # A folder the release cannot write in (read-only, or full) is refused
@@ -233,6 +237,7 @@ rm -rf "$work"
 mkdir -p "$work"
 builds="$(mktemp -d "${TMPDIR:-/tmp}/mirokante-release.XXXXXX")" ||
   fail "cannot make a folder for the builds in ${TMPDIR:-/tmp}"
+printf '%s\n' "$top" >"$builds/checkout"
 printf '%s\n' "$builds" >"$work/builds"
 case "$(realpath -- "$builds")/" in
   "$top"/*) fail "TMPDIR ($builds) lies in the checkout, whose files the builds must not see" ;;
