@@ -524,7 +524,8 @@ fi
 # SIGINT to its whole process group (as Ctrl+C sends it: the release runs
 # as a job of its own, which job control gives a group) and by SIGHUP:
 # each time it ends with 128 + the signal, or had ended by itself; nothing
-# it started is left (no process in its group, none naming the checkout),
+# it started is left (no process in its group, none naming the checkout,
+# no file in the TMPDIR or HOME it was given),
 # both locks are free, no staged folder is left, and the output folder
 # holds only whole artefacts of a release that had ended, else none. The
 # release after them all runs to the same sums.
@@ -534,8 +535,10 @@ killed_at() {  # the moment's number, of 20
   wanted=$((128 + $(kill -l "$signal")))
   out="$work/dist-moment-$moment"
   log="$work/moment-$moment.log"
+  mkdir -p "$work/tmp-moment-$moment" "$work/home-moment-$moment"
   set -m
-  (cd "$copy" && exec bash tools/release.sh "$out") >"$log" 2>&1 &
+  (cd "$copy" && TMPDIR="$work/tmp-moment-$moment" HOME="$work/home-moment-$moment" \
+    exec bash tools/release.sh "$out") >"$log" 2>&1 &
   release=$!
   set +m
   sleep "$(awk -v whole="$release_seconds" -v at="$moment" 'BEGIN { print whole * at / 21 }')"
@@ -557,6 +560,10 @@ killed_at() {  # the moment's number, of 20
   fi
   if pgrep -g "$release" >/dev/null || [ -n "$(left_running "$copy")" ]; then
     echo "left running:"; pgrep -a -g "$release"; left_running "$copy"; return 1
+  fi
+  if [ -n "$(find "$work/tmp-moment-$moment" "$work/home-moment-$moment" -mindepth 1)" ]; then
+    echo "left in the caller's TMPDIR or HOME:"
+    find "$work/tmp-moment-$moment" "$work/home-moment-$moment" -mindepth 1 | head; return 1
   fi
   flock -n "$copy/.git/mirokante-release.lock" true || { echo "the checkout's lock is held"; return 1; }
   [ ! -d "$out" ] || flock -n "$out" true || { echo "the output folder's lock is held"; return 1; }
