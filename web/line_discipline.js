@@ -47,9 +47,10 @@ function sequenceLength(data, at, pasted) {
 
 // What each character typed does to the line: Enter (CR or LF) hands it on,
 // Backspace (DEL or BS) erases a character, Ctrl+U erases the line, Ctrl+D
-// ends the input; any other control character, C0 or C1, and a format
-// character (U+200B to U+200F, U+2060, U+FEFF, U+00AD: nothing to see) is
-// ignored; the rest is text, placed on the line.
+// ends the input; any other control character, C0 or C1, and every format
+// character (Unicode's category Cf: U+00AD, U+200B to U+200F, the
+// bidirectional controls, U+2060 on, U+FEFF and the rest, nothing to see)
+// is ignored; the rest is text, placed on the line.
 const KEY_ACTIONS = {
   "\r": "handOn", "\n": "handOn", "\x7f": "eraseCharacter", "\b": "eraseCharacter",
   "\x15": "eraseLine", "\x04": "endOfInput",

@@ -456,7 +456,7 @@ export function createView({ terminal, holder, notice, running }) {
     answered,
     // After every fit of the terminal.
     laidOut: () => take("laidOut"),
-    // A key typed, or a text size chosen from the keyboard: the user's own.
+    // A key typed for the program (page.js's typed()): the user's own.
     typed: () => take("key"),
     reset() {
       hold = NOTHING_HELD;
