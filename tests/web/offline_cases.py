@@ -408,6 +408,11 @@ def check_update_race(driver, site):
             before = len(served.not_found)
             raced = driver.execute_async_script(RACED, apart, patience, STUCK_MS)
             states = raced["states"]
+            # Which way the round went, said whether it passes or not.
+            print(f"round {round_ + 1}, {apart:.2f} s apart: "
+                  f"{'updates waited for' if patience else 'updates stuck, not waited for'}"
+                  f"{', a page loaded again' if any(s['again'] for s in states) else ''}",
+                  flush=True)
             if raced["stuck"]:
                 patience = 0
             # Files asked of the server in vain by a page that then loaded
