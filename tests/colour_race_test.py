@@ -10,6 +10,7 @@ cannot stop), tstp_cont (SIGTSTP and 2 ms later SIGCONT, to one that does
 stop), stalled (SIGTERM and SIGTSTP on a terminal that takes nothing, with
 SIGALRM left at its default, ignored or blocked by the parent, and SIGTSTP
 followed by SIGCONT while the handler's write is stalled)."""
+import collections
 import concurrent.futures
 import os
 import pty
@@ -101,7 +102,11 @@ def race(program, stops, seed, rounds):
                                 f"{colour_name(COLOURED[text])}{colour_source(text)}")
     if coloured_seen < 100:
         failures.append(f"only {coloured_seen} coloured lines were seen")
-    return failures
+    # Each failure once, with how often it came: a fault repeats in most of
+    # the rounds (45,600 lines, once, of one fault).
+    counts = collections.Counter(failures)
+    return [failure if count == 1 else f"{failure} ({count} times)"
+            for failure, count in counts.items()]
 
 
 def stalled_terminal():
