@@ -3,6 +3,7 @@ gone, from any address of its folder; two real builds deployed one after
 the other each run whole, the newest by the third load; and a host where
 no service worker may run is served all the same."""
 import contextlib
+import hashlib
 import pathlib
 import shutil
 import subprocess
@@ -436,21 +437,37 @@ def check_update_race(driver, site):
 
 
 SOON_ROUNDS = 6
-# How long after a load starts the visitor loads the page again, and the
-# load that runs the release served by then: the third here, one more for
-# a busy machine (WebKit, beside a release's build, ran the last release
-# at the third load in 2 rounds of 6).
-SOON_SECONDS = 0.5
 SOON_LOADS = 4
+# How long after a load starts the visitor loads the page again, at the
+# soonest (the first load once the release served has taken over).
+SOON_SECONDS = 0.5
+
+# Null once the worker in charge of the page's registration is the one
+# registered under the address `arguments[0]` names (the served worker's
+# content), within `arguments[1]` ms; else the addresses it holds.
+FETCHED_AS = """
+const [name, ms] = arguments;
+const done = arguments[arguments.length - 1];
+const started = Date.now();
+const look = async () => {
+  const registration = await navigator.serviceWorker.getRegistration();
+  const urls = [registration?.installing, registration?.waiting, registration?.active]
+    .filter(Boolean).map((worker) => worker.scriptURL);
+  if (registration?.active?.scriptURL.endsWith(name)) done(null);
+  else if (Date.now() - started > ms) done(urls);
+  else setTimeout(look, 50);
+};
+look();"""
 
 
 def check_taken_soon(driver, site):
-    """A visitor who loads the page again half a second after each load: a
-    release served since the last is fetched by the first load and run by
-    the fourth at the latest, round after round, each load running one
-    release whole. (Firefox holds a page's registration.update() back by a
-    second: loads half a second apart ran the last release every time,
-    until one was left open that long.)"""
+    """A visitor who loads the page again soon after each load: a release
+    served since the last is fetched by the first load (its worker
+    registered under its content's address, which has every engine fetch
+    it at once), takes over, and runs from the next load on, round after
+    round, each load running one release whole. (Firefox holds a page's
+    registration.update() back by a second: loads half a second apart ran
+    the last release every time, until one was left open that long.)"""
     failures = []
     with first_of_two_served(driver, site) as (served, releases, _, failure):
         if failure:
@@ -458,6 +475,9 @@ def check_taken_soon(driver, site):
         for round_ in range(SOON_ROUNDS):
             served.folder = served.releases[(round_ + 1) % 2]
             wanted, _ = releases[(round_ + 1) % 2]
+            worker = (pathlib.Path(served.folder) / "service-worker.js").read_bytes()
+            address = f"service-worker.js?release={hashlib.sha256(worker).hexdigest()[:12]}"
+            fetched_at = None
             for load in range(1, SOON_LOADS + 1):
                 where = f"round {round_ + 1}, load {load}"
                 started = time.monotonic()
@@ -465,8 +485,15 @@ def check_taken_soon(driver, site):
                 failures += [f"{where}: {failure}"
                              for failure in differences(driver, START, "the start")]
                 release = release_of(driver, releases)
-                if release.startswith("a mix") or (load == SOON_LOADS and release != wanted):
+                if release.startswith("a mix") or (
+                        fetched_at is not None and load > fetched_at and release != wanted):
                     failures.append(f"{where} runs {release}, {wanted} served")
+                if fetched_at is None:
+                    held = driver.execute_async_script(FETCHED_AS, address, 20000)
+                    if held is not None:
+                        return failures + [f"{where}: the release served, fetched as {address}, "
+                                           f"did not take over within 20 s: {held}"]
+                    fetched_at = load
                 time.sleep(max(0.0, started + SOON_SECONDS - time.monotonic()))
             stuck = driver.execute_async_script(UPDATE_ASKED)
             if stuck:
